@@ -1,0 +1,46 @@
+#pragma once
+
+#include "database/RecordFormat.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// One row of memo_items. A plain value: every query returns fresh copies.
+struct MemoItem
+{
+    qint64 id = 0;
+    qint64 roomId = 0;
+    QString content;
+    QString type = QStringLiteral("text");
+    std::optional<QString> senderId;
+    bool isAnnotation = false;
+    std::optional<QString> reactions;
+    QDateTime createdAt;
+    bool isLocked = false;
+    std::optional<QString> thumbnailPath;
+    std::optional<QString> cloudThumbnailUrl;
+    std::optional<QString> metadata;
+
+    bool operator==(const MemoItem &other) const = default;
+
+    QString toString() const;
+    void writeJson(RecordFormat::JsonWriter &w) const;
+    QByteArray toJson() const;
+};
+
+size_t qHash(const MemoItem &item, size_t seed = 0);
+
+// The item type texts.
+namespace ItemType {
+inline const QString Text = QStringLiteral("text");
+inline const QString Link = QStringLiteral("link");
+inline const QString Image = QStringLiteral("image");
+inline const QString Video = QStringLiteral("video");
+inline const QString Audio = QStringLiteral("audio");
+inline const QString File = QStringLiteral("file");
+} // namespace ItemType
+
+// Sender of items posted through the PC bridge.
+inline const QString PcPortalSender = QStringLiteral("PC_PORTAL");

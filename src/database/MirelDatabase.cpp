@@ -1,0 +1,402 @@
+#include "database/MirelDatabase.h"
+
+#include "core/Clock.h"
+#include "core/ConsoleLog.h"
+#include "database/Schema.h"
+#include "database/StoreErrors.h"
+#include "database/StoreRows.h"
+#include "database/connection/SqliteWorker.h"
+
+using namespace StoreRows;
+
+namespace {
+std::string roomSelect(const char *tail)
+{
+    return std::string("SELECT ") + RoomColumns + " FROM \"memo_rooms\"" + tail + ";";
+}
+
+std::string itemSelect(const char *tail)
+{
+    return std::string("SELECT ") + ItemColumns + " FROM \"memo_items\"" + tail + ";";
+}
+
+std::optional<MemoItem> findItem(SqliteWorker &w, qint64 id)
+{
+    SQLite::Statement &s = w.statement(itemSelect(" WHERE \"id\" = ? LIMIT 1"));
+    s.bind(1, static_cast<int64_t>(id));
+    if (!s.executeStep())
+        return std::nullopt;
+    return readItem(s);
+}
+
+int touchRoom(SqliteWorker &w, qint64 roomId, qint64 nowSeconds)
+{
+    SQLite::Statement &s = w.statement("UPDATE \"memo_rooms\" SET \"updated_at\" = ? WHERE \"id\" = ?;");
+    s.bind(1, static_cast<int64_t>(nowSeconds));
+    s.bind(2, static_cast<int64_t>(roomId));
+    return s.exec();
+}
+
+qint64 insertRow(SqliteWorker &w, const char *table, const QList<SqlColumn> &columns)
+{
+    SQLite::Statement &s = w.statement(insertSql(table, columns));
+    for (int i = 0; i < columns.size(); ++i)
+        bind(s, i + 1, columns[i].value);
+    s.exec();
+    return w.db().getLastInsertRowid();
+}
+
+template <typename Companion>
+QList<SqlColumn> withoutId(const Companion &c)
+{
+    QList<SqlColumn> cols = c.presentColumns();
+    cols.removeIf([](const SqlColumn &col) { return std::string(col.name) == "id"; });
+    return cols;
+}
+
+int updateRow(SqliteWorker &w, const char *table, qint64 id, const QList<SqlColumn> &columns)
+{
+    if (columns.isEmpty())
+        return 0;
+    SQLite::Statement &s = w.statement(updateSql(table, columns));
+    for (int i = 0; i < columns.size(); ++i)
+        bind(s, i + 1, columns[i].value);
+    s.bind(int(columns.size()) + 1, static_cast<int64_t>(id));
+    return s.exec();
+}
+} // namespace
+
+MirelDatabase::MirelDatabase(const QString &databasePath, const QString &tempDir)
+    : m_notifier(std::make_unique<ChangeNotifier>()),
+      m_worker(std::make_unique<SqliteWorker>(databasePath, tempDir, [](SQLite::Database &db) {
+          Schema::migrate(db);
+          Schema::prepareConnection(db);
+      }))
+{
+}
+
+MirelDatabase::~MirelDatabase() = default;
+
+QString MirelDatabase::databasePath() const
+{
+    return m_worker->databasePath();
+}
+
+// ---- Rooms ----
+
+QFuture<MirelDatabase::Rooms> MirelDatabase::getAllRooms()
+{
+    return m_worker->run<Rooms>([](SqliteWorker &w) {
+        SQLite::Statement &s =
+            w.statement(roomSelect(" ORDER BY \"is_favorite\" DESC, \"sort_order\" ASC, \"updated_at\" DESC"));
+        return readRooms(s);
+    });
+}
+
+QFuture<qint64> MirelDatabase::createRoom(const MemoRoomsCompanion &room)
+{
+    try {
+        room.validate(true);
+    } catch (...) {
+        return failedFuture<qint64>(std::current_exception());
+    }
+    const QList<SqlColumn> columns = room.presentColumns();
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<qint64>([columns, n](SqliteWorker &w) {
+        const qint64 id = insertRow(w, "memo_rooms", columns);
+        n->markChanged(StoreTable::Rooms, UpdateKind::Insert);
+        return id;
+    });
+}
+
+QFuture<int> MirelDatabase::updateRoom(qint64 id, std::optional<QString> title, std::optional<QString> notice,
+                                       std::optional<qint64> pinnedMessageId, std::optional<QString> profileUrl)
+{
+    MemoRoomsCompanion c;
+    c.id = id;
+    if (title)
+        c.title = *title;
+    if (notice)
+        c.notice = std::optional<QString>(*notice);
+    if (pinnedMessageId)
+        c.pinnedMessageId = std::optional<qint64>(*pinnedMessageId);
+    if (profileUrl)
+        c.profileUrl = std::optional<QString>(*profileUrl);
+    return updateRoomCompanion(c);
+}
+
+QFuture<int> MirelDatabase::updateRoomCompanion(const MemoRoomsCompanion &room)
+{
+    try {
+        if (!room.id.present())
+            throw InvalidDataError("memo_rooms.id: an update needs the id of its row");
+        room.validate(false);
+    } catch (...) {
+        return failedFuture<int>(std::current_exception());
+    }
+    const qint64 id = room.id.value();
+    const QList<SqlColumn> columns = withoutId(room);
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<int>([id, columns, n](SqliteWorker &w) {
+        const int rows = updateRow(w, "memo_rooms", id, columns);
+        if (rows > 0)
+            n->markChanged(StoreTable::Rooms, UpdateKind::Update);
+        return rows;
+    });
+}
+
+QFuture<int> MirelDatabase::deleteRoom(qint64 id)
+{
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<int>([id, n](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement("DELETE FROM \"memo_rooms\" WHERE \"id\" = ?;");
+        s.bind(1, static_cast<int64_t>(id));
+        const int rows = s.exec();
+        if (rows > 0)
+            n->markChanged(StoreTable::Rooms, UpdateKind::Delete);
+        return rows;
+    });
+}
+
+QFuture<void> MirelDatabase::insertRoomRaw(qint64 id, const QString &title, const std::optional<QString> &profileUrl,
+                                           const QDateTime &createdAt, const QDateTime &updatedAt, bool isFavorite)
+{
+    MemoRoomsCompanion c = MemoRoomsCompanion::insert(title);
+    try {
+        c.validate(true);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    const QList<SqlValue> values = {toSql(id),        toSql(title),     toSql(profileUrl),
+                                    toSql(createdAt), toSql(updatedAt), toSql(isFavorite)};
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<void>([values, n](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement(
+            "INSERT INTO \"memo_rooms\" (\"id\", \"title\", \"profile_url\", \"created_at\", \"updated_at\", "
+            "\"is_favorite\") VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(\"id\") DO UPDATE SET "
+            "\"title\" = excluded.\"title\", \"profile_url\" = excluded.\"profile_url\", "
+            "\"created_at\" = excluded.\"created_at\", \"updated_at\" = excluded.\"updated_at\", "
+            "\"is_favorite\" = excluded.\"is_favorite\";");
+        bindAll(s, values);
+        s.exec();
+        n->markChanged(StoreTable::Rooms, UpdateKind::Insert);
+    });
+}
+
+std::unique_ptr<StoreSubscription> MirelDatabase::watchAllRooms(std::function<void(const Rooms &)> onData,
+                                                                StoreSubscription::ErrorListener onError)
+{
+    return StoreSubscription::create<Rooms>(
+        m_notifier.get(), StoreTable::Rooms,
+        [this]() {
+            return m_worker->run<Rooms>([](SqliteWorker &w) {
+                SQLite::Statement &s = w.statement(roomSelect(""));
+                return readRooms(s);
+            });
+        },
+        std::move(onData), std::move(onError));
+}
+
+// ---- Items ----
+
+QFuture<MirelDatabase::Items> MirelDatabase::getAllItems()
+{
+    return m_worker->run<Items>([](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement(itemSelect(""));
+        return readItems(s);
+    });
+}
+
+QFuture<MirelDatabase::Items> MirelDatabase::getItemsForRoom(qint64 roomId)
+{
+    return m_worker->run<Items>([roomId](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement(itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" ASC"));
+        s.bind(1, static_cast<int64_t>(roomId));
+        return readItems(s);
+    });
+}
+
+std::unique_ptr<StoreSubscription> MirelDatabase::watchItemsForRoom(qint64 roomId,
+                                                                    std::function<void(const Items &)> onData,
+                                                                    StoreSubscription::ErrorListener onError)
+{
+    return StoreSubscription::create<Items>(
+        m_notifier.get(), StoreTable::Items, [this, roomId]() { return getItemsForRoom(roomId); },
+        std::move(onData), std::move(onError));
+}
+
+std::unique_ptr<StoreSubscription> MirelDatabase::watchAllItems(std::function<void(const Items &)> onData,
+                                                                StoreSubscription::ErrorListener onError)
+{
+    return StoreSubscription::create<Items>(
+        m_notifier.get(), StoreTable::Items, [this]() { return getAllItems(); }, std::move(onData),
+        std::move(onError));
+}
+
+QFuture<MirelDatabase::Items> MirelDatabase::getMessagesByType(const QString &type)
+{
+    const std::string t = type.toStdString();
+    return m_worker->run<Items>([t](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement(itemSelect(" WHERE \"type\" = ? ORDER BY \"created_at\" DESC"));
+        s.bind(1, t);
+        return readItems(s);
+    });
+}
+
+QFuture<qint64> MirelDatabase::addItem(qint64 roomId, const QString &content)
+{
+    MemoItemsCompanion c = MemoItemsCompanion::insert(roomId, content);
+    c.type = ItemType::Text;
+    c.createdAt = Clock::now();
+    return addItemCompanion(c);
+}
+
+QFuture<qint64> MirelDatabase::addItemCompanion(const MemoItemsCompanion &item)
+{
+    try {
+        item.validate(true);
+    } catch (...) {
+        return failedFuture<qint64>(std::current_exception());
+    }
+    const QList<SqlColumn> columns = item.presentColumns();
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<qint64>([columns, n](SqliteWorker &w) {
+        const qint64 id = insertRow(w, "memo_items", columns);
+        n->markChanged(StoreTable::Items, UpdateKind::Insert);
+        return id;
+    });
+}
+
+QFuture<void> MirelDatabase::insertItemRaw(qint64 id, qint64 roomId, const QString &content, const QString &type,
+                                           const QDateTime &createdAt, bool isAnnotation,
+                                           const std::optional<QString> &reactions,
+                                           const std::optional<QString> &thumbnailPath,
+                                           const std::optional<QString> &metadata)
+{
+    const QList<SqlValue> values = {toSql(id),        toSql(roomId),       toSql(content),
+                                    toSql(type),      toSql(createdAt),    toSql(isAnnotation),
+                                    toSql(reactions), toSql(thumbnailPath), toSql(metadata)};
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<void>([values, n](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement(
+            "INSERT INTO \"memo_items\" (\"id\", \"room_id\", \"content\", \"type\", \"created_at\", "
+            "\"is_annotation\", \"reactions\", \"thumbnail_path\", \"metadata\", \"cloud_thumbnail_url\") "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(\"id\") DO UPDATE SET "
+            "\"room_id\" = excluded.\"room_id\", \"content\" = excluded.\"content\", \"type\" = excluded.\"type\", "
+            "\"created_at\" = excluded.\"created_at\", \"is_annotation\" = excluded.\"is_annotation\", "
+            "\"reactions\" = excluded.\"reactions\", \"thumbnail_path\" = excluded.\"thumbnail_path\", "
+            "\"metadata\" = excluded.\"metadata\", \"cloud_thumbnail_url\" = NULL;");
+        bindAll(s, values);
+        s.exec();
+        n->markChanged(StoreTable::Items, UpdateKind::Insert);
+    });
+}
+
+QFuture<int> MirelDatabase::updateItemContent(qint64 id, const QString &content)
+{
+    MemoItemsCompanion c;
+    c.content = content;
+    const QList<SqlColumn> columns = c.presentColumns();
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<int>([id, columns, n](SqliteWorker &w) {
+        const int rows = updateRow(w, "memo_items", id, columns);
+        if (rows > 0)
+            n->markChanged(StoreTable::Items, UpdateKind::Update);
+        return rows;
+    });
+}
+
+QFuture<int> MirelDatabase::updateItemCloudUrl(qint64 id, const std::optional<QString> &objectName)
+{
+    MemoItemsCompanion c;
+    c.cloudThumbnailUrl = objectName;
+    const QList<SqlColumn> columns = c.presentColumns();
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<int>([id, columns, n](SqliteWorker &w) {
+        const int rows = updateRow(w, "memo_items", id, columns);
+        if (rows > 0)
+            n->markChanged(StoreTable::Items, UpdateKind::Update);
+        return rows;
+    });
+}
+
+QFuture<void> MirelDatabase::addReaction(qint64 id, const QString &reaction)
+{
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<void>([id, reaction, n](SqliteWorker &w) {
+        const std::optional<MemoItem> item = findItem(w, id);
+        if (!item)
+            return;
+        const QString old = item->reactions.value_or(QString());
+        const QString updated = old.isEmpty() ? reaction : old + QLatin1Char(',') + reaction;
+        MemoItemsCompanion c;
+        c.reactions = std::optional<QString>(updated);
+        if (updateRow(w, "memo_items", id, c.presentColumns()) > 0)
+            n->markChanged(StoreTable::Items, UpdateKind::Update);
+    });
+}
+
+QFuture<qint64> MirelDatabase::copyItem(qint64 id, qint64 targetRoomId)
+{
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<qint64>([id, targetRoomId, n](SqliteWorker &w) -> qint64 {
+        const std::optional<MemoItem> item = findItem(w, id);
+        if (!item) {
+            ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("FAILED: Item %1 not found").arg(id));
+            return -1;
+        }
+        ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("Copying item %1 to %2").arg(id).arg(targetRoomId));
+        MemoItemsCompanion c = MemoItemsCompanion::insert(targetRoomId, item->content);
+        c.type = item->type;
+        c.isAnnotation = item->isAnnotation;
+        c.reactions = item->reactions;
+        c.createdAt = Clock::now();
+        const qint64 newId = insertRow(w, "memo_items", c.presentColumns());
+        n->markChanged(StoreTable::Items, UpdateKind::Insert);
+        ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("Success: New item ID is %1").arg(newId));
+        if (touchRoom(w, targetRoomId, Clock::toUnixSeconds(Clock::now())) > 0)
+            n->markChanged(StoreTable::Rooms, UpdateKind::Update);
+        return newId;
+    });
+}
+
+QFuture<void> MirelDatabase::transferItem(qint64 id, qint64 targetRoomId)
+{
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<void>([id, targetRoomId, n](SqliteWorker &w) {
+        const std::optional<MemoItem> item = findItem(w, id);
+        if (!item) {
+            ConsoleLog::line(QStringLiteral("DB TRANSFER"), QStringLiteral("FAILED: Item %1 not found").arg(id));
+            return;
+        }
+        const qint64 sourceRoomId = item->roomId;
+        ConsoleLog::line(QStringLiteral("DB TRANSFER"), QStringLiteral("Moving item %1 from %2 to %3")
+                                                            .arg(id)
+                                                            .arg(sourceRoomId)
+                                                            .arg(targetRoomId));
+        MemoItemsCompanion c;
+        c.roomId = targetRoomId;
+        const int rows = updateRow(w, "memo_items", id, c.presentColumns());
+        if (rows > 0)
+            n->markChanged(StoreTable::Items, UpdateKind::Update);
+        ConsoleLog::line(QStringLiteral("DB TRANSFER"), QStringLiteral("Rows affected: %1").arg(rows));
+        const qint64 now = Clock::toUnixSeconds(Clock::now());
+        int touched = touchRoom(w, sourceRoomId, now);
+        touched += touchRoom(w, targetRoomId, now);
+        if (touched > 0)
+            n->markChanged(StoreTable::Rooms, UpdateKind::Update);
+    });
+}
+
+QFuture<int> MirelDatabase::deleteItem(qint64 id)
+{
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<int>([id, n](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement("DELETE FROM \"memo_items\" WHERE \"id\" = ?;");
+        s.bind(1, static_cast<int64_t>(id));
+        const int rows = s.exec();
+        if (rows > 0)
+            n->markChanged(StoreTable::Items, UpdateKind::Delete);
+        return rows;
+    });
+}

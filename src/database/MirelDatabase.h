@@ -1,0 +1,80 @@
+#pragma once
+
+#include "database/ChangeNotifier.h"
+#include "database/MemoItem.h"
+#include "database/MemoItemsCompanion.h"
+#include "database/MemoRoom.h"
+#include "database/MemoRoomsCompanion.h"
+#include "database/StoreSubscription.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class SqliteWorker;
+
+// The store: typed operations on the tables of mirel_vault.sqlite. Every operation runs its SQL on
+// the store's worker thread and returns a future; writes announce the tables they changed through
+// notifier(), which drives the watched queries. Construction does no I/O: the file opens at the
+// first query. Lives on (and must be used from) the thread that created it.
+class MirelDatabase
+{
+public:
+    using Rooms = QList<MemoRoom>;
+    using Items = QList<MemoItem>;
+
+    MirelDatabase(const QString &databasePath, const QString &tempDir);
+    ~MirelDatabase();
+    MirelDatabase(const MirelDatabase &) = delete;
+    MirelDatabase &operator=(const MirelDatabase &) = delete;
+
+    static constexpr int schemaVersion = 9;
+
+    ChangeNotifier *notifier() const { return m_notifier.get(); }
+    QString databasePath() const;
+
+    // Rooms
+    QFuture<Rooms> getAllRooms();
+    QFuture<qint64> createRoom(const MemoRoomsCompanion &room);
+    QFuture<int> updateRoom(qint64 id, std::optional<QString> title = std::nullopt,
+                            std::optional<QString> notice = std::nullopt,
+                            std::optional<qint64> pinnedMessageId = std::nullopt,
+                            std::optional<QString> profileUrl = std::nullopt);
+    QFuture<int> updateRoomCompanion(const MemoRoomsCompanion &room);
+    QFuture<int> deleteRoom(qint64 id);
+    QFuture<void> insertRoomRaw(qint64 id, const QString &title, const std::optional<QString> &profileUrl,
+                                const QDateTime &createdAt, const QDateTime &updatedAt, bool isFavorite);
+    std::unique_ptr<StoreSubscription> watchAllRooms(std::function<void(const Rooms &)> onData,
+                                                     StoreSubscription::ErrorListener onError = {});
+
+    // Items
+    QFuture<Items> getAllItems();
+    QFuture<Items> getItemsForRoom(qint64 roomId);
+    std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId, std::function<void(const Items &)> onData,
+                                                         StoreSubscription::ErrorListener onError = {});
+    std::unique_ptr<StoreSubscription> watchAllItems(std::function<void(const Items &)> onData,
+                                                     StoreSubscription::ErrorListener onError = {});
+    QFuture<Items> getMessagesByType(const QString &type);
+    QFuture<qint64> addItem(qint64 roomId, const QString &content);
+    QFuture<qint64> addItemCompanion(const MemoItemsCompanion &item);
+    QFuture<void> insertItemRaw(qint64 id, qint64 roomId, const QString &content, const QString &type,
+                                const QDateTime &createdAt, bool isAnnotation,
+                                const std::optional<QString> &reactions,
+                                const std::optional<QString> &thumbnailPath = std::nullopt,
+                                const std::optional<QString> &metadata = std::nullopt);
+    QFuture<int> updateItemContent(qint64 id, const QString &content);
+    QFuture<int> updateItemCloudUrl(qint64 id, const std::optional<QString> &objectName);
+    QFuture<void> addReaction(qint64 id, const QString &reaction);
+    QFuture<qint64> copyItem(qint64 id, qint64 targetRoomId);
+    QFuture<void> transferItem(qint64 id, qint64 targetRoomId);
+    QFuture<int> deleteItem(qint64 id);
+
+    // Runs an arbitrary job on the store's worker (for tests and diagnostics, e.g. integrity checks).
+    SqliteWorker &worker() { return *m_worker; }
+
+private:
+    std::unique_ptr<ChangeNotifier> m_notifier;
+    std::unique_ptr<SqliteWorker> m_worker;
+};

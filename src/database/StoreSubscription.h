@@ -1,0 +1,72 @@
+#pragma once
+
+#include "database/ChangeNotifier.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+// A watched query: runs at once and again whenever one of its tables is marked changed, and hands
+// each result to its listener on the UI thread. At most one run is in flight; changes that arrive
+// meanwhile are folded into a single re-run after it, so a listener may see fewer results than there
+// were changes, but the last result always reflects the latest state.
+// Destroying (or cancelling) the subscription stops all further deliveries.
+class StoreSubscription : public QObject
+{
+    Q_OBJECT
+public:
+    using ErrorListener = std::function<void(const QString &)>;
+
+    template <typename T>
+    static std::unique_ptr<StoreSubscription> create(ChangeNotifier *notifier, StoreTables tables,
+                                                     std::function<QFuture<T>()> query,
+                                                     std::function<void(const T &)> onData,
+                                                     ErrorListener onError = {});
+
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    int deliveries() const { return m_deliveries; }
+
+private:
+    StoreSubscription(ChangeNotifier *notifier, StoreTables tables);
+    void onTablesChanged(StoreTables tables);
+    void startRun();
+    // Called when a run's result arrived; returns whether the result may be delivered.
+    bool finishRun();
+
+    StoreTables m_tables;
+    std::function<void(StoreSubscription *)> m_runner;
+    bool m_running = false;
+    bool m_dirty = false;
+    bool m_cancelled = false;
+    int m_deliveries = 0;
+};
+
+template <typename T>
+std::unique_ptr<StoreSubscription> StoreSubscription::create(ChangeNotifier *notifier, StoreTables tables,
+                                                             std::function<QFuture<T>()> query,
+                                                             std::function<void(const T &)> onData,
+                                                             ErrorListener onError)
+{
+    std::unique_ptr<StoreSubscription> sub(new StoreSubscription(notifier, tables));
+    sub->m_runner = [query = std::move(query), onData = std::move(onData),
+                     onError = std::move(onError)](StoreSubscription *self) {
+        query().then(self, [self, onData, onError](QFuture<T> done) {
+            // The listener may destroy the subscription, so it is the last thing that runs here.
+            if (!self->finishRun())
+                return;
+            try {
+                const T value = done.result();
+                ++self->m_deliveries;
+                onData(value);
+            } catch (const std::exception &e) {
+                if (onError)
+                    onError(QString::fromUtf8(e.what()));
+            }
+        });
+    };
+    sub->startRun();
+    return sub;
+}

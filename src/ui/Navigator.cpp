@@ -1,0 +1,45 @@
+#include "ui/Navigator.h"
+
+#include <qcoro/qcorosignal.h>
+
+Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+void Navigator::setHome(QWidget *page)
+{
+    while (count() > 0) {
+        QWidget *w = widget(0);
+        removeWidget(w);
+        w->deleteLater();
+    }
+    addWidget(page);
+    setCurrentWidget(page);
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget *page)
+{
+    QPointer<Navigator> self(this);
+    QWidget *const target = page;
+    addWidget(page);
+    setCurrentWidget(page);
+    while (self) {
+        const auto [popped, result] = co_await qCoro(this, &Navigator::pagePopped);
+        if (popped == target)
+            co_return result;
+    }
+    co_return QVariant();
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    if (!canPop())
+        return false;
+    QWidget *top = widget(count() - 1);
+    removeWidget(top);
+    setCurrentWidget(widget(count() - 1));
+    Q_EMIT pagePopped(top, result);
+    top->deleteLater();
+    return true;
+}

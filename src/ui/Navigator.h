@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+#include <qcoro/qcorotask.h>
+
+// The app's page stack. push() shows a page and completes with the result it is popped with
+// (room pickers, dialogs); the navigator owns its pages and deletes them when they are popped.
+class Navigator : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget *parent = nullptr);
+
+    void setHome(QWidget *page);
+    QCoro::Task<QVariant> push(QWidget *page);
+    // Pops the top page (never the home page) with a result for its pusher.
+    bool pop(const QVariant &result = {});
+    bool canPop() const { return count() > 1; }
+    QWidget *currentPage() const { return currentWidget(); }
+
+Q_SIGNALS:
+    void pagePopped(QWidget *page, const QVariant &result);
+};
