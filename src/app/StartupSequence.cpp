@@ -29,7 +29,8 @@ QCoro::Task<> StartupSequence::initServices()
                                    BuildSettings::value(BuildSettings::SupabaseKey));
         ConsoleLog::line(kMain, QStringLiteral("Supabase Initialized Successfully"));
     } catch (const std::exception &e) {
-        ConsoleLog::line(kMain, QStringLiteral("Supabase Initialization Failed: ") + QString::fromUtf8(e.what()));
+        ConsoleLog::line(kMain,
+                         QStringLiteral("Supabase Initialization Failed: ") + QString::fromUtf8(e.what()));
     }
 
     // 4. The store (no I/O: the file opens at the first query). Unguarded.

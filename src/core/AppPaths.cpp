@@ -33,7 +33,8 @@ QString AppPaths::tempDir()
 {
     QMutexLocker lock(&g_mutex);
     if (g_tempDir.isEmpty())
-        g_tempDir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/mirelmemo");
+        g_tempDir =
+            QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/mirelmemo");
     return ensured(g_tempDir);
 }
 

@@ -3,7 +3,8 @@
 #include <QFlags>
 #include <QObject>
 
-enum class StoreTable : unsigned {
+enum class StoreTable : unsigned
+{
     Rooms = 1u << 0,
     Items = 1u << 1,
     Users = 1u << 2,
@@ -12,7 +13,12 @@ enum class StoreTable : unsigned {
 Q_DECLARE_FLAGS(StoreTables, StoreTable)
 Q_DECLARE_OPERATORS_FOR_FLAGS(StoreTables)
 
-enum class UpdateKind { Insert, Update, Delete };
+enum class UpdateKind
+{
+    Insert,
+    Update,
+    Delete
+};
 
 // Announces, on the thread it lives on (the UI thread), which tables a write changed. Writes that
 // SQLite carries on by cascade are announced too: a room update or delete also marks items, an item

@@ -8,7 +8,8 @@ using namespace RecordFormat;
 
 QString KnowledgeLink::toString() const
 {
-    return QStringLiteral("KnowledgeLink(id: %1, sourceId: %2, targetId: %3, strength: %4, reason: %5, createdAt: %6)")
+    return QStringLiteral(
+               "KnowledgeLink(id: %1, sourceId: %2, targetId: %3, strength: %4, reason: %5, createdAt: %6)")
         .arg(text(id), text(sourceId), text(targetId), text(strength), text(reason), text(createdAt));
 }
 

@@ -6,9 +6,10 @@ using namespace RecordFormat;
 
 QString MemoItem::toString() const
 {
-    return QStringLiteral("MemoItem(id: %1, roomId: %2, content: %3, type: %4, senderId: %5, isAnnotation: %6, "
-                          "reactions: %7, createdAt: %8, isLocked: %9, thumbnailPath: %10, "
-                          "cloudThumbnailUrl: %11, metadata: %12)")
+    return QStringLiteral(
+               "MemoItem(id: %1, roomId: %2, content: %3, type: %4, senderId: %5, isAnnotation: %6, "
+               "reactions: %7, createdAt: %8, isLocked: %9, thumbnailPath: %10, "
+               "cloudThumbnailUrl: %11, metadata: %12)")
         .arg(text(id), text(roomId), text(content), text(type), text(senderId), text(isAnnotation),
              text(reactions), text(createdAt), text(isLocked))
         .arg(text(thumbnailPath), text(cloudThumbnailUrl), text(metadata));

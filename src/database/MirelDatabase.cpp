@@ -46,8 +46,7 @@ qint64 insertRow(SqliteWorker &w, const char *table, const QList<SqlColumn> &col
     return w.db().getLastInsertRowid();
 }
 
-template <typename Companion>
-QList<SqlColumn> withoutId(const Companion &c)
+template <typename Companion> QList<SqlColumn> withoutId(const Companion &c)
 {
     QList<SqlColumn> cols = c.presentColumns();
     cols.removeIf([](const SqlColumn &col) { return std::string(col.name) == "id"; });
@@ -72,8 +71,7 @@ MirelDatabase::MirelDatabase(const QString &databasePath, const QString &tempDir
           Schema::migrate(db);
           Schema::prepareConnection(db);
       }))
-{
-}
+{}
 
 MirelDatabase::~MirelDatabase() = default;
 
@@ -87,8 +85,8 @@ QString MirelDatabase::databasePath() const
 QFuture<MirelDatabase::Rooms> MirelDatabase::getAllRooms()
 {
     return m_worker->run<Rooms>([](SqliteWorker &w) {
-        SQLite::Statement &s =
-            w.statement(roomSelect(" ORDER BY \"is_favorite\" DESC, \"sort_order\" ASC, \"updated_at\" DESC"));
+        SQLite::Statement &s = w.statement(
+            roomSelect(" ORDER BY \"is_favorite\" DESC, \"sort_order\" ASC, \"updated_at\" DESC"));
         return readRooms(s);
     });
 }
@@ -110,7 +108,8 @@ QFuture<qint64> MirelDatabase::createRoom(const MemoRoomsCompanion &room)
 }
 
 QFuture<int> MirelDatabase::updateRoom(qint64 id, std::optional<QString> title, std::optional<QString> notice,
-                                       std::optional<qint64> pinnedMessageId, std::optional<QString> profileUrl)
+                                       std::optional<qint64> pinnedMessageId,
+                                       std::optional<QString> profileUrl)
 {
     MemoRoomsCompanion c;
     c.id = id;
@@ -158,8 +157,10 @@ QFuture<int> MirelDatabase::deleteRoom(qint64 id)
     });
 }
 
-QFuture<void> MirelDatabase::insertRoomRaw(qint64 id, const QString &title, const std::optional<QString> &profileUrl,
-                                           const QDateTime &createdAt, const QDateTime &updatedAt, bool isFavorite)
+QFuture<void> MirelDatabase::insertRoomRaw(qint64 id, const QString &title,
+                                           const std::optional<QString> &profileUrl,
+                                           const QDateTime &createdAt, const QDateTime &updatedAt,
+                                           bool isFavorite)
 {
     MemoRoomsCompanion c = MemoRoomsCompanion::insert(title);
     try {
@@ -267,14 +268,14 @@ QFuture<qint64> MirelDatabase::addItemCompanion(const MemoItemsCompanion &item)
     });
 }
 
-QFuture<void> MirelDatabase::insertItemRaw(qint64 id, qint64 roomId, const QString &content, const QString &type,
-                                           const QDateTime &createdAt, bool isAnnotation,
+QFuture<void> MirelDatabase::insertItemRaw(qint64 id, qint64 roomId, const QString &content,
+                                           const QString &type, const QDateTime &createdAt, bool isAnnotation,
                                            const std::optional<QString> &reactions,
                                            const std::optional<QString> &thumbnailPath,
                                            const std::optional<QString> &metadata)
 {
-    const QList<SqlValue> values = {toSql(id),        toSql(roomId),       toSql(content),
-                                    toSql(type),      toSql(createdAt),    toSql(isAnnotation),
+    const QList<SqlValue> values = {toSql(id),        toSql(roomId),        toSql(content),
+                                    toSql(type),      toSql(createdAt),     toSql(isAnnotation),
                                     toSql(reactions), toSql(thumbnailPath), toSql(metadata)};
     ChangeNotifier *n = m_notifier.get();
     return m_worker->run<void>([values, n](SqliteWorker &w) {
@@ -282,7 +283,8 @@ QFuture<void> MirelDatabase::insertItemRaw(qint64 id, qint64 roomId, const QStri
             "INSERT INTO \"memo_items\" (\"id\", \"room_id\", \"content\", \"type\", \"created_at\", "
             "\"is_annotation\", \"reactions\", \"thumbnail_path\", \"metadata\", \"cloud_thumbnail_url\") "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(\"id\") DO UPDATE SET "
-            "\"room_id\" = excluded.\"room_id\", \"content\" = excluded.\"content\", \"type\" = excluded.\"type\", "
+            "\"room_id\" = excluded.\"room_id\", \"content\" = excluded.\"content\", \"type\" = "
+            "excluded.\"type\", "
             "\"created_at\" = excluded.\"created_at\", \"is_annotation\" = excluded.\"is_annotation\", "
             "\"reactions\" = excluded.\"reactions\", \"thumbnail_path\" = excluded.\"thumbnail_path\", "
             "\"metadata\" = excluded.\"metadata\", \"cloud_thumbnail_url\" = NULL;");
@@ -345,7 +347,8 @@ QFuture<qint64> MirelDatabase::copyItem(qint64 id, qint64 targetRoomId)
             ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("FAILED: Item %1 not found").arg(id));
             return -1;
         }
-        ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("Copying item %1 to %2").arg(id).arg(targetRoomId));
+        ConsoleLog::line(QStringLiteral("DB COPY"),
+                         QStringLiteral("Copying item %1 to %2").arg(id).arg(targetRoomId));
         MemoItemsCompanion c = MemoItemsCompanion::insert(targetRoomId, item->content);
         c.type = item->type;
         c.isAnnotation = item->isAnnotation;
@@ -366,14 +369,14 @@ QFuture<void> MirelDatabase::transferItem(qint64 id, qint64 targetRoomId)
     return m_worker->run<void>([id, targetRoomId, n](SqliteWorker &w) {
         const std::optional<MemoItem> item = findItem(w, id);
         if (!item) {
-            ConsoleLog::line(QStringLiteral("DB TRANSFER"), QStringLiteral("FAILED: Item %1 not found").arg(id));
+            ConsoleLog::line(QStringLiteral("DB TRANSFER"),
+                             QStringLiteral("FAILED: Item %1 not found").arg(id));
             return;
         }
         const qint64 sourceRoomId = item->roomId;
-        ConsoleLog::line(QStringLiteral("DB TRANSFER"), QStringLiteral("Moving item %1 from %2 to %3")
-                                                            .arg(id)
-                                                            .arg(sourceRoomId)
-                                                            .arg(targetRoomId));
+        ConsoleLog::line(
+            QStringLiteral("DB TRANSFER"),
+            QStringLiteral("Moving item %1 from %2 to %3").arg(id).arg(sourceRoomId).arg(targetRoomId));
         MemoItemsCompanion c;
         c.roomId = targetRoomId;
         const int rows = updateRow(w, "memo_items", id, c.presentColumns());

@@ -52,7 +52,8 @@ public:
     // Items
     QFuture<Items> getAllItems();
     QFuture<Items> getItemsForRoom(qint64 roomId);
-    std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId, std::function<void(const Items &)> onData,
+    std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId,
+                                                         std::function<void(const Items &)> onData,
                                                          StoreSubscription::ErrorListener onError = {});
     std::unique_ptr<StoreSubscription> watchAllItems(std::function<void(const Items &)> onData,
                                                      StoreSubscription::ErrorListener onError = {});

@@ -17,8 +17,7 @@ QString text(qint64 v);
 QString text(double v);
 QString text(bool v);
 QString text(const QDateTime &v);
-template <typename T>
-QString text(const std::optional<T> &v)
+template <typename T> QString text(const std::optional<T> &v)
 {
     return v ? text(*v) : QStringLiteral("null");
 }
@@ -31,8 +30,7 @@ void json(JsonWriter &w, const char *key, const std::optional<QString> &v);
 void json(JsonWriter &w, const char *key, const std::optional<qint64> &v);
 
 size_t hashOf(const QDateTime &v, size_t seed);
-template <typename T>
-size_t hashOf(const std::optional<T> &v, size_t seed)
+template <typename T> size_t hashOf(const std::optional<T> &v, size_t seed)
 {
     return v ? qHash(*v, seed ^ 0x9e3779b9u) : seed;
 }

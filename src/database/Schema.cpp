@@ -113,7 +113,8 @@ void createTable(SQLite::Database &db, const char *table, const std::vector<Colu
 void addColumn(SQLite::Database &db, const char *table, const std::vector<Column> &cols, const char *name)
 {
     const Column &c = column(cols, name);
-    db.exec(std::string("ALTER TABLE ") + quoted(table) + " ADD COLUMN " + quoted(c.name) + " " + c.definition + ";");
+    db.exec(std::string("ALTER TABLE ") + quoted(table) + " ADD COLUMN " + quoted(c.name) + " " +
+            c.definition + ";");
 }
 
 void setVersion(SQLite::Database &db, int version)

@@ -20,8 +20,7 @@ SqlValue toSql(bool v);
 SqlValue toSql(double v);
 SqlValue toSql(const QString &v);
 SqlValue toSql(const QDateTime &v);
-template <typename T>
-SqlValue toSql(const std::optional<T> &v)
+template <typename T> SqlValue toSql(const std::optional<T> &v)
 {
     return v ? toSql(*v) : SqlValue{};
 }

@@ -4,11 +4,13 @@
 
 namespace StoreRows {
 
-const char *const RoomColumns = "\"id\", \"title\", \"profile_url\", \"pinned_message_id\", \"notice\", "
-                                "\"is_favorite\", \"is_locked\", \"sort_order\", \"created_at\", \"updated_at\"";
-const char *const ItemColumns = "\"id\", \"room_id\", \"content\", \"type\", \"sender_id\", \"is_annotation\", "
-                                "\"reactions\", \"created_at\", \"is_locked\", \"thumbnail_path\", "
-                                "\"cloud_thumbnail_url\", \"metadata\"";
+const char *const RoomColumns =
+    "\"id\", \"title\", \"profile_url\", \"pinned_message_id\", \"notice\", "
+    "\"is_favorite\", \"is_locked\", \"sort_order\", \"created_at\", \"updated_at\"";
+const char *const ItemColumns =
+    "\"id\", \"room_id\", \"content\", \"type\", \"sender_id\", \"is_annotation\", "
+    "\"reactions\", \"created_at\", \"is_locked\", \"thumbnail_path\", "
+    "\"cloud_thumbnail_url\", \"metadata\"";
 
 namespace {
 QString text(SQLite::Statement &stmt, int i)

@@ -20,10 +20,9 @@ public:
     using ErrorListener = std::function<void(const QString &)>;
 
     template <typename T>
-    static std::unique_ptr<StoreSubscription> create(ChangeNotifier *notifier, StoreTables tables,
-                                                     std::function<QFuture<T>()> query,
-                                                     std::function<void(const T &)> onData,
-                                                     ErrorListener onError = {});
+    static std::unique_ptr<StoreSubscription>
+    create(ChangeNotifier *notifier, StoreTables tables, std::function<QFuture<T>()> query,
+           std::function<void(const T &)> onData, ErrorListener onError = {});
 
     void cancel();
     bool isCancelled() const { return m_cancelled; }
@@ -45,10 +44,9 @@ private:
 };
 
 template <typename T>
-std::unique_ptr<StoreSubscription> StoreSubscription::create(ChangeNotifier *notifier, StoreTables tables,
-                                                             std::function<QFuture<T>()> query,
-                                                             std::function<void(const T &)> onData,
-                                                             ErrorListener onError)
+std::unique_ptr<StoreSubscription>
+StoreSubscription::create(ChangeNotifier *notifier, StoreTables tables, std::function<QFuture<T>()> query,
+                          std::function<void(const T &)> onData, ErrorListener onError)
 {
     std::unique_ptr<StoreSubscription> sub(new StoreSubscription(notifier, tables));
     sub->m_runner = [query = std::move(query), onData = std::move(onData),

@@ -4,9 +4,9 @@
 #include <utility>
 
 // One slot of a partial-row value: absent (the column is not written) or present with a value.
-// For a nullable column T is std::optional<X>, so "present with NULL" is Value<std::optional<X>>(std::nullopt).
-template <typename T>
-class Value
+// For a nullable column T is std::optional<X>, so "present with NULL" is
+// Value<std::optional<X>>(std::nullopt).
+template <typename T> class Value
 {
 public:
     Value() = default;

@@ -26,8 +26,7 @@ public:
     SqliteWorker &operator=(const SqliteWorker &) = delete;
 
     // Runs fn on the worker with the open connection and hands its result (or exception) to the future.
-    template <typename T>
-    QFuture<T> run(std::function<T(SqliteWorker &)> fn)
+    template <typename T> QFuture<T> run(std::function<T(SqliteWorker &)> fn)
     {
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
@@ -67,8 +66,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
 };
 
-template <typename T>
-QFuture<T> failedFuture(std::exception_ptr error)
+template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
 {
     QPromise<T> promise;
     QFuture<T> future = promise.future();

@@ -17,8 +17,9 @@ void SupabaseClient::initialize(const QString &projectUrl, const QString &key)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty() || url.hasQuery() || url.hasFragment())
-        throw SupabaseInitError(
-            QStringLiteral("the cloud project address is not a valid http(s) address: %1").arg(address).toStdString());
+        throw SupabaseInitError(QStringLiteral("the cloud project address is not a valid http(s) address: %1")
+                                    .arg(address)
+                                    .toStdString());
     g_client.reset(new SupabaseClient(url, key.trimmed()));
 }
 

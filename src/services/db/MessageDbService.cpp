@@ -16,9 +16,9 @@ QFuture<qint64> MessageDbService::addItem(qint64 roomId, const QString &content,
     return m_db.addItemCompanion(c);
 }
 
-std::unique_ptr<StoreSubscription> MessageDbService::watchItemsForRoom(qint64 roomId,
-                                                                       std::function<void(const Items &)> onData,
-                                                                       StoreSubscription::ErrorListener onError)
+std::unique_ptr<StoreSubscription>
+MessageDbService::watchItemsForRoom(qint64 roomId, std::function<void(const Items &)> onData,
+                                    StoreSubscription::ErrorListener onError)
 {
     return m_db.watchItemsForRoom(roomId, std::move(onData), std::move(onError));
 }
@@ -65,6 +65,6 @@ QFuture<int> MessageDbService::deleteItem(qint64 id)
 
 QFuture<void> MessageDbService::reInsertItem(const MemoItem &item)
 {
-    return m_db.insertItemRaw(item.id, item.roomId, item.content, item.type, item.createdAt, item.isAnnotation,
-                              item.reactions, item.thumbnailPath, item.metadata);
+    return m_db.insertItemRaw(item.id, item.roomId, item.content, item.type, item.createdAt,
+                              item.isAnnotation, item.reactions, item.thumbnailPath, item.metadata);
 }

@@ -25,7 +25,8 @@ public:
     QFuture<qint64> addItem(qint64 roomId, const QString &content, const QString &type,
                             const std::optional<QString> &thumbnailPath = std::nullopt,
                             const std::optional<QString> &metadata = std::nullopt);
-    std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId, std::function<void(const Items &)> onData,
+    std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId,
+                                                         std::function<void(const Items &)> onData,
                                                          StoreSubscription::ErrorListener onError = {});
     QFuture<Items> getItemsForRoom(qint64 roomId);
     QFuture<Items> getAllItems();
