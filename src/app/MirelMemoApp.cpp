@@ -2,6 +2,7 @@
 
 #include "screens/TemporaryHomeScreen.h"
 #include "services/ProfileService.h"
+#include "services/RoomProvider.h"
 #include "services/ThemeProvider.h"
 #include "ui/Navigator.h"
 
@@ -30,7 +31,7 @@ MirelMemoApp::MirelMemoApp(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
-    m_navigator->setHome(new TemporaryHomeScreen);
+    m_navigator->setHome(new TemporaryHomeScreen(roomProvider()));
 
     m_themeAnimation.setDuration(ThemeAnimationMs);
     m_themeAnimation.setStartValue(0.0);
@@ -52,6 +53,13 @@ ProfileService *MirelMemoApp::profileService() const
     if (!m_profile)
         m_profile = new ProfileService(const_cast<MirelMemoApp *>(this));
     return m_profile;
+}
+
+RoomProvider *MirelMemoApp::roomProvider() const
+{
+    if (!m_rooms)
+        m_rooms = new RoomProvider(const_cast<MirelMemoApp *>(this));
+    return m_rooms;
 }
 
 void MirelMemoApp::onThemeChanged()

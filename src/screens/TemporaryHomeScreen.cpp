@@ -1,14 +1,13 @@
 #include "screens/TemporaryHomeScreen.h"
 
-#include "database/MirelDatabase.h"
-#include "services/db/DatabaseService.h"
+#include "services/RoomProvider.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 
-TemporaryHomeScreen::TemporaryHomeScreen(QWidget *parent)
-    : QWidget(parent), m_list(new QListWidget(this)), m_status(new QLabel(this))
+TemporaryHomeScreen::TemporaryHomeScreen(RoomProvider *rooms, QWidget *parent)
+    : QWidget(parent), m_rooms(rooms), m_list(new QListWidget(this)), m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("temporaryHomeScreen"));
     m_list->setObjectName(QStringLiteral("roomList"));
@@ -18,7 +17,6 @@ TemporaryHomeScreen::TemporaryHomeScreen(QWidget *parent)
     f.setPointSize(16);
     f.setBold(true);
     title->setFont(f);
-    m_status->setText(QStringLiteral("불러오는 중..."));
     m_status->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QVBoxLayout(this);
@@ -26,15 +24,19 @@ TemporaryHomeScreen::TemporaryHomeScreen(QWidget *parent)
     layout->addWidget(m_status);
     layout->addWidget(m_list, 1);
 
-    m_watch = DatabaseService::instance().database().watchAllRooms(
-        [this](const QList<MemoRoom> &rooms) {
-            m_list->clear();
-            for (const MemoRoom &room : rooms)
-                m_list->addItem(room.title);
-            m_status->setText(rooms.isEmpty() ? QStringLiteral("보관소가 없습니다") : QString());
-            m_status->setVisible(rooms.isEmpty());
-        },
-        [this](const QString &error) { m_status->setText(QStringLiteral("불러오기 실패: ") + error); });
+    connect(rooms, &RoomProvider::changed, this, &TemporaryHomeScreen::refresh);
+    refresh();
 }
 
-TemporaryHomeScreen::~TemporaryHomeScreen() = default;
+void TemporaryHomeScreen::refresh()
+{
+    if (!m_rooms)
+        return;
+    m_list->clear();
+    for (const MemoRoom &room : m_rooms->rooms())
+        m_list->addItem(room.title);
+    const bool loading = m_rooms->isLoading();
+    m_status->setText(loading ? QStringLiteral("불러오는 중...")
+                              : (m_rooms->rooms().isEmpty() ? QStringLiteral("보관소가 없습니다") : QString()));
+    m_status->setVisible(!m_status->text().isEmpty());
+}
