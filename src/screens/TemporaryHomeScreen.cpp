@@ -36,7 +36,8 @@ void TemporaryHomeScreen::refresh()
     for (const MemoRoom &room : m_rooms->rooms())
         m_list->addItem(room.title);
     const bool loading = m_rooms->isLoading();
-    m_status->setText(loading ? QStringLiteral("불러오는 중...")
-                              : (m_rooms->rooms().isEmpty() ? QStringLiteral("보관소가 없습니다") : QString()));
+    m_status->setText(loading
+                          ? QStringLiteral("불러오는 중...")
+                          : (m_rooms->rooms().isEmpty() ? QStringLiteral("보관소가 없습니다") : QString()));
     m_status->setVisible(!m_status->text().isEmpty());
 }

@@ -126,8 +126,10 @@ QCoro::Task<std::optional<MemoItem>> ChatProvider::sendMessage(QString text, QPo
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<MemoItem>> ChatProvider::sendMediaMessage(QString placeholder, PathProducer producer,
-                                                                    QPointer<RoomProvider> rooms, QString type)
+QCoro::Task<std::optional<MemoItem>> ChatProvider::sendMediaMessage(QString placeholder,
+                                                                    PathProducer producer,
+                                                                    QPointer<RoomProvider> rooms,
+                                                                    QString type)
 {
     QPointer<ChatProvider> self(this);
     const MemoItem pending = makePending(placeholder, type);
@@ -150,7 +152,8 @@ QCoro::Task<std::optional<MemoItem>> ChatProvider::sendMediaMessage(QString plac
             metadata = MediaUtil::extractMetadata(path).toJson();
         } catch (const std::exception &e) {
             // A preview failure only costs the preview: the item is still stored.
-            ConsoleLog::line(QStringLiteral("CHAT PROVIDER"), QStringLiteral("Preview gen failed: ") + errorText(e));
+            ConsoleLog::line(QStringLiteral("CHAT PROVIDER"),
+                             QStringLiteral("Preview gen failed: ") + errorText(e));
             metadata.reset();
         }
 
@@ -183,7 +186,8 @@ QCoro::Task<> ChatProvider::addReaction(qint64 itemId, QString reaction)
         notify();
 }
 
-QCoro::Task<> ChatProvider::copyMessageToRoom(MemoItem item, qint64 targetRoomId, QPointer<RoomProvider> rooms)
+QCoro::Task<> ChatProvider::copyMessageToRoom(MemoItem item, qint64 targetRoomId,
+                                              QPointer<RoomProvider> rooms)
 {
     QPointer<ChatProvider> self(this);
     co_await m_db.message().copyItem(item.id, targetRoomId);

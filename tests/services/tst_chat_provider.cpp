@@ -45,7 +45,8 @@ private:
 
     static bool settled(ChatProvider &chat, int stored)
     {
-        return QTest::qWaitFor([&]() { return !chat.isLoading() && chat.storedItems().size() == stored; }, 5000);
+        return QTest::qWaitFor([&]() { return !chat.isLoading() && chat.storedItems().size() == stored; },
+                               5000);
     }
 
 private Q_SLOTS:
@@ -67,12 +68,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("type");
-        QTest::newRow("plain") << "그냥 메모" << "그냥 메모" << "text";
-        QTest::newRow("www at start") << "www.example.com 보기" << "https://www.example.com 보기" << "link";
-        QTest::newRow("www in middle") << "see www.example.com" << "see www.example.com" << "link";
-        QTest::newRow("http") << "메모 http://a.io/x" << "메모 http://a.io/x" << "link";
-        QTest::newRow("upper-case scheme") << "HTTPS://EXAMPLE.COM" << "HTTPS://EXAMPLE.COM" << "text";
-        QTest::newRow("checklist") << "[ ] 우유\n[x] 빵" << "[ ] 우유\n[x] 빵" << "text";
+        QTest::newRow("plain") << "그냥 메모"
+                               << "그냥 메모"
+                               << "text";
+        QTest::newRow("www at start") << "www.example.com 보기"
+                                      << "https://www.example.com 보기"
+                                      << "link";
+        QTest::newRow("www in middle") << "see www.example.com"
+                                       << "see www.example.com"
+                                       << "link";
+        QTest::newRow("http") << "메모 http://a.io/x"
+                              << "메모 http://a.io/x"
+                              << "link";
+        QTest::newRow("upper-case scheme") << "HTTPS://EXAMPLE.COM"
+                                           << "HTTPS://EXAMPLE.COM"
+                                           << "text";
+        QTest::newRow("checklist") << "[ ] 우유\n[x] 빵"
+                                   << "[ ] 우유\n[x] 빵"
+                                   << "text";
     }
     void textIsClassifiedAsTyped()
     {
@@ -152,8 +165,8 @@ private Q_SLOTS:
         ChatProvider chat(m_room);
         QVERIFY(settled(chat, 0));
         const int xpBefore = m_rooms->xp();
-        auto send = chat.sendMediaMessage("이미지 수확 중...", [source]() { return keepCopy(source); },
-                                          m_rooms.get(), "image");
+        auto send = chat.sendMediaMessage(
+            "이미지 수확 중...", [source]() { return keepCopy(source); }, m_rooms.get(), "image");
         QCOMPARE(chat.messages().first().content, QString("이미지 수확 중..."));
         QCOMPARE(chat.messages().first().type, QString("image"));
         const std::optional<MemoItem> item = await(std::move(send));
@@ -184,8 +197,8 @@ private Q_SLOTS:
         f.close();
         ChatProvider chat(m_room);
         ConsoleLog::Capture log;
-        const std::optional<MemoItem> item =
-            await(chat.sendMediaMessage("동영상", [clip]() { return givenPath(clip); }, m_rooms.get(), "video"));
+        const std::optional<MemoItem> item = await(chat.sendMediaMessage(
+            "동영상", [clip]() { return givenPath(clip); }, m_rooms.get(), "video"));
         QVERIFY(item.has_value());
         QCOMPARE(item->content, clip);
         QCOMPARE(item->thumbnailPath, std::nullopt);
@@ -199,8 +212,8 @@ private Q_SLOTS:
     {
         ChatProvider chat(m_room);
         const QString missing = m_profile->path("voice_123.m4a");
-        const std::optional<MemoItem> item =
-            await(chat.sendMediaMessage("음성", [missing]() { return givenPath(missing); }, m_rooms.get(), "audio"));
+        const std::optional<MemoItem> item = await(chat.sendMediaMessage(
+            "음성", [missing]() { return givenPath(missing); }, m_rooms.get(), "audio"));
         QVERIFY(item.has_value());
         QCOMPARE(item->thumbnailPath, std::nullopt);
         const QJsonObject meta = QJsonDocument::fromJson(item->metadata.value_or("").toUtf8()).object();
@@ -213,8 +226,8 @@ private Q_SLOTS:
         ChatProvider chat(m_room);
         QVERIFY(settled(chat, 0));
         ConsoleLog::Capture log;
-        const std::optional<MemoItem> item =
-            await(chat.sendMediaMessage("파일", []() { return failingProducer(); }, m_rooms.get(), "file"));
+        const std::optional<MemoItem> item = await(chat.sendMediaMessage(
+            "파일", []() { return failingProducer(); }, m_rooms.get(), "file"));
         QVERIFY(!item.has_value());
         QCOMPARE(log.lines(), QStringList({"Media harvest failed: picker gave nothing"}));
         QCOMPARE(chat.pendingItems().size(), 0);

@@ -47,19 +47,21 @@ private Q_SLOTS:
     void firstStartSeedsTheFiveDefaultRooms()
     {
         BuildSettings::setForTesting(BuildSettings::PcDownloadUrl, "https://example.test/pc");
-        BuildSettings::setForTesting(BuildSettings::YoutubeSeedUrl, "https://www.youtube.com/watch?v=abcdefghijk");
+        BuildSettings::setForTesting(BuildSettings::YoutubeSeedUrl,
+                                     "https://www.youtube.com/watch?v=abcdefghijk");
         auto rooms = started();
         QCOMPARE(rooms->isLoading(), false);
         QCOMPARE(rooms->xp(), 25);
 
-        const QStringList expectedTitles = {"중요 메모 ⭐", "PC 버전 다운로드 💻", QString("여행 기록 ✈") + QChar(0xFE0F),
-                                            "구매 목록 🛒", "유튜브 보관함 📺"};
+        const QStringList expectedTitles = {"중요 메모 ⭐", "PC 버전 다운로드 💻",
+                                            QString("여행 기록 ✈") + QChar(0xFE0F), "구매 목록 🛒",
+                                            "유튜브 보관함 📺"};
         const QStringList expectedSeeds = {
             "절대 잊어서는 안 되는 한 줄의 진실을 여기에 기록하세요.",
-            "PC버전을 사용하려면 다음 링크를 눌러서 다운로드 페이지로 연결하세요.\n이 메시지를 카톡이나 메일로 "
+            "PC버전을 사용하려면 다음 링크를 눌러서 다운로드 페이지로 연결하세요.\n이 메시지를 카톡이나 "
+            "메일로 "
             "공유해서 PC에서 설치하시면 됩니다.\n\nhttps://example.test/pc",
-            "2026.04.14 - 미렐밭 가든 정원 탐방기 🌿",
-            "[ ] 좋아하는 작가 신작\n[ ] 고급 에스프레소 원두",
+            "2026.04.14 - 미렐밭 가든 정원 탐방기 🌿", "[ ] 좋아하는 작가 신작\n[ ] 고급 에스프레소 원두",
             "https://www.youtube.com/watch?v=abcdefghijk\n(나중에 다시 볼 영감의 원천)"};
         // Creation order is id order.
         QList<MemoRoom> byId = rooms->rooms();
