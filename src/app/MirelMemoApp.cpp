@@ -1,37 +1,53 @@
 #include "app/MirelMemoApp.h"
 
-#include "screens/TemporaryHomeScreen.h"
+#include "components/AnimatedMirelBorder.h"
+#include "platform/Preferences.h"
+#include "screens/ChatListScreen.h"
 #include "services/ProfileService.h"
 #include "services/RoomProvider.h"
 #include "services/ThemeProvider.h"
+#include "ui/Fonts.h"
 #include "ui/Navigator.h"
+#include "ui/ThemeStyle.h"
 
 #include <QApplication>
-#include <QPalette>
+#include <QCloseEvent>
+#include <QIcon>
 #include <QVBoxLayout>
 
 namespace {
 QPointer<MirelMemoApp> g_current;
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
+QPalette blend(const QPalette &a, const QPalette &b, qreal t)
 {
-    return QColor::fromRgbF(
-        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    QPalette out = b;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            out.setColor(g, r, ThemeStyle::mix(a.color(g, r), b.color(g, r), t));
+        }
+    }
+    return out;
 }
 } // namespace
 
 MirelMemoApp::MirelMemoApp(QWidget *parent)
-    : QWidget(parent), m_navigator(new Navigator(this)), m_theme(new ThemeProvider(this))
+    : QWidget(parent), m_navigator(new Navigator),
+      m_border(new AnimatedMirelBorder(m_navigator, false, false)), m_theme(new ThemeProvider(this))
 {
     g_current = this;
+    Fonts::ensureLoaded();
     setObjectName(QStringLiteral("mirelMemoApp"));
     setWindowTitle(QStringLiteral("Mirel Memo"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
     resize(430, 900);
+    restoreGeometryFromPreferences();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_navigator);
-    m_navigator->setHome(new TemporaryHomeScreen(roomProvider()));
+    layout->addWidget(m_border);
+    m_navigator->setHome(new ChatListScreen(roomProvider(), m_navigator));
 
     m_themeAnimation.setDuration(ThemeAnimationMs);
     m_themeAnimation.setStartValue(0.0);
@@ -70,6 +86,9 @@ void MirelMemoApp::onThemeChanged()
     const MirelTheme from = m_shownDark ? MirelTheme::darkTheme() : MirelTheme::lightTheme();
     const MirelTheme to = dark ? MirelTheme::darkTheme() : MirelTheme::lightTheme();
     m_shownDark = dark;
+    // The border belongs to the dark look and appears with it.
+    m_border->setDark(dark);
+    m_border->setActive(dark);
     m_themeAnimation.stop();
     disconnect(&m_themeAnimation, nullptr, this, nullptr);
     connect(&m_themeAnimation, &QVariantAnimation::valueChanged, this,
@@ -79,16 +98,39 @@ void MirelMemoApp::onThemeChanged()
 
 void MirelMemoApp::applyPalette(const MirelTheme &from, const MirelTheme &to, qreal t)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, mix(from.scaffoldBackground, to.scaffoldBackground, t));
-    p.setColor(QPalette::Base, mix(from.card, to.card, t));
-    p.setColor(QPalette::AlternateBase, mix(from.surface, to.surface, t));
-    p.setColor(QPalette::WindowText, mix(from.bodyLarge, to.bodyLarge, t));
-    p.setColor(QPalette::Text, mix(from.bodyLarge, to.bodyLarge, t));
-    p.setColor(QPalette::ButtonText, mix(from.bodyLarge, to.bodyLarge, t));
-    p.setColor(QPalette::Button, mix(from.card, to.card, t));
-    p.setColor(QPalette::Highlight, to.primary);
-    p.setColor(QPalette::HighlightedText, to.onPrimary);
-    setPalette(p);
+    // Application-wide, so dialogs and sheets (windows of their own) follow the theme too. The style
+    // sheet cannot cross-fade; it switches once the palette has arrived.
+    if (t >= 1.0 || qApp->styleSheet().isEmpty())
+        qApp->setStyleSheet(ThemeStyle::styleSheet(to));
+    const QPalette palette = blend(ThemeStyle::palette(from), ThemeStyle::palette(to), t);
+    QApplication::setPalette(palette);
+    setPalette(palette);
     setAutoFillBackground(true);
+}
+
+void MirelMemoApp::restoreGeometryFromPreferences()
+{
+    try {
+        const auto stored = Preferences::getString(QString::fromLatin1(GeometryKey));
+        if (stored)
+            restoreGeometry(QByteArray::fromBase64(stored->toLatin1()));
+    } catch (const std::exception &) {
+        // The default size stays.
+    }
+}
+
+void MirelMemoApp::saveGeometryToPreferences()
+{
+    try {
+        Preferences::setString(QString::fromLatin1(GeometryKey),
+                               QString::fromLatin1(saveGeometry().toBase64()));
+    } catch (const std::exception &) {
+        // Losing the window's place is not worth a message.
+    }
+}
+
+void MirelMemoApp::closeEvent(QCloseEvent *event)
+{
+    saveGeometryToPreferences();
+    QWidget::closeEvent(event);
 }

@@ -5,6 +5,14 @@
 #include <QHash>
 #include <QStringList>
 
+// The resources live in a static library; nothing refers to them by symbol, so the linker would drop
+// them unless they are initialised by name.
+static void initBundledResources()
+{
+    Q_INIT_RESOURCE(fonts);
+    Q_INIT_RESOURCE(assets);
+}
+
 namespace {
 bool g_loaded = false;
 // Each static Outfit file registers its own family; the weight picks the file.
@@ -30,6 +38,7 @@ void Fonts::ensureLoaded()
     if (g_loaded)
         return;
     g_loaded = true;
+    initBundledResources();
     for (int weight = 100; weight <= 900; weight += 100) {
         const QString file = QStringLiteral(":/fonts/outfit-latin-%1-normal.woff").arg(weight);
         if (!QFile::exists(file))

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/MirelDialog.h"
+
+#include <QPointer>
+
+class QLineEdit;
+class RoomProvider;
+
+// Asks for the name of a new room. An empty field makes "생성" do nothing; any other text is used
+// exactly as typed (a name of blanks included).
+class CreateRoomDialog : public MirelDialog
+{
+    Q_OBJECT
+public:
+    CreateRoomDialog(RoomProvider *rooms, QWidget *parent);
+    QLineEdit *field() const { return m_field; }
+
+private:
+    void create();
+
+    QPointer<RoomProvider> m_rooms;
+    QLineEdit *m_field;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/MirelDialog.h"
+
+struct UpdateOffer;
+
+// Offers a newer release: its version, notes and a button to its download page. Only the buttons
+// close it.
+class UpdateDialog : public MirelDialog
+{
+    Q_OBJECT
+public:
+    UpdateDialog(const UpdateOffer &offer, QWidget *parent);
+
+    static void present(const UpdateOffer &offer, QWidget *parent);
+};
