@@ -3,7 +3,8 @@
 //
 // 1. One frame as the widget draws it: the areas around the old and the new position of the light
 //    are repainted (the page below them, then the border), 60 frames per second of a 7-second turn.
-//    "core_pct_at_60fps" is the share of one core that 60 such frames per second take.
+//    "frame_cpu_us" is the process CPU time of one frame (Qt may hand large blends to its threads),
+//    "core_pct_at_60fps" the share of one core that 60 such frames per second take.
 // 2. The real widget over a page, shown offscreen for 5 seconds with the light on and 5 seconds
 //    with it off: process CPU time over wall time.
 #include "components/AnimatedMirelBorder.h"
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sys/resource.h>
 
@@ -55,12 +57,19 @@ QRegion frameRegion(double from, double to)
     return region;
 }
 
-void setCoreShare(benchmark::State &state)
+double processCpuSeconds()
 {
-    // kIsRate | kInvert turns "value per second" into "seconds per value": with value = frames / 6000
-    // that is the percentage of one core that 60 frames per second cost.
-    state.counters["core_pct_at_60fps"] =
-        benchmark::Counter(double(state.iterations()) / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The share of one core that 60 frames per second of this cost take, in percent.
+void setCoreShare(benchmark::State &state, double cpuSeconds)
+{
+    const double perFrame = cpuSeconds / double(state.iterations());
+    state.counters["frame_cpu_us"] = perFrame * 1e6;
+    state.counters["core_pct_at_60fps"] = perFrame * 60 * 100;
 }
 
 void BM_BorderOnlyFrame(benchmark::State &state)
@@ -68,6 +77,7 @@ void BM_BorderOnlyFrame(benchmark::State &state)
     QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
     target.fill(kDarkWindow);
     double progress = 0;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         const double next = progress + kStep >= 1.0 ? 0.0 : progress + kStep;
         QPainter painter(&target);
@@ -76,7 +86,7 @@ void BM_BorderOnlyFrame(benchmark::State &state)
         BorderPainter(next, true).paint(painter, kWindow);
         progress = next;
     }
-    setCoreShare(state);
+    setCoreShare(state, processCpuSeconds() - cpuBefore);
 }
 BENCHMARK(BM_BorderOnlyFrame)->Unit(benchmark::kMicrosecond);
 
@@ -87,6 +97,7 @@ void BM_PageAndBorderFrame(benchmark::State &state)
     target.fill(Qt::transparent);
     page->render(&target);
     double progress = 0;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         const double next = progress + kStep >= 1.0 ? 0.0 : progress + kStep;
         const QRegion region = frameRegion(progress, next);
@@ -96,7 +107,7 @@ void BM_PageAndBorderFrame(benchmark::State &state)
         BorderPainter(next, true).paint(painter, kWindow);
         progress = next;
     }
-    setCoreShare(state);
+    setCoreShare(state, processCpuSeconds() - cpuBefore);
 }
 BENCHMARK(BM_PageAndBorderFrame)->Unit(benchmark::kMicrosecond);
 
@@ -106,13 +117,14 @@ void BM_WholeWindowFrame(benchmark::State &state)
     std::unique_ptr<QWidget> page(darkPage());
     QImage target(kWindow, QImage::Format_ARGB32_Premultiplied);
     double progress = 0;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         progress = progress + kStep >= 1.0 ? 0.0 : progress + kStep;
         page->render(&target);
         QPainter painter(&target);
         BorderPainter(progress, true).paint(painter, kWindow);
     }
-    setCoreShare(state);
+    setCoreShare(state, processCpuSeconds() - cpuBefore);
 }
 BENCHMARK(BM_WholeWindowFrame)->Unit(benchmark::kMicrosecond);
 
@@ -175,9 +187,10 @@ void runWidget(bool active, int seconds)
     loop.exec();
     const double wallSeconds = wall.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpuBefore;
-    std::printf("widget %-9s cpu %7.1f ms over %5.2f s wall = %5.2f %% of one core, %4d frames (%.1f per second)\n",
-                active ? "light on" : "light off", cpu * 1000, wallSeconds, 100.0 * cpu / wallSeconds,
-                counter.frames, counter.frames / wallSeconds);
+    std::printf(
+        "widget %-9s cpu %7.1f ms over %5.2f s wall = %5.2f %% of one core, %4d frames (%.1f per second)\n",
+        active ? "light on" : "light off", cpu * 1000, wallSeconds, 100.0 * cpu / wallSeconds, counter.frames,
+        counter.frames / wallSeconds);
 }
 } // namespace
 

@@ -248,16 +248,26 @@ const AnnouncementBanner::Lines &AnnouncementBanner::linesFor(const QString &tex
         s.remove(QChar::LineSeparator);
         return s;
     };
-    Lines result;
+    QStringList shown;
     if (!lines.isEmpty())
-        result.first = lineText(lines[0]);
+        shown << lineText(lines[0]);
     if (lines.size() == kMaxLines) {
-        result.second = lineText(lines[1]);
+        shown << lineText(lines[1]);
     } else if (lines.size() > kMaxLines) {
         // More than fits: the second line takes what remains and ends in an ellipsis.
         QString rest = flowing.mid(lines[1].textStart());
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        result.second = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+        shown << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+    }
+
+    Lines result;
+    for (const QString &line : shown) {
+        QTextLayout single(line, font);
+        single.beginLayout();
+        QTextLine shaped = single.createLine();
+        single.endLayout();
+        if (shaped.isValid())
+            result.shaped << ShapedLine{single.glyphRuns(), shaped.ascent()};
     }
     return *m_lineCache.insert(key, result);
 }
@@ -266,17 +276,17 @@ void AnnouncementBanner::paintText(QPainter &painter, const QRectF &box, const Q
                                    int pixelSize) const
 {
     const Lines &lines = linesFor(text, pixelSize);
-    const QFont font = Fonts::inter(pixelSize, QFont::Bold);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(Fonts::inter(pixelSize, QFont::Bold));
     const double lineBox = kLineHeight * pixelSize;
-    const int count = lines.second.isEmpty() ? 1 : 2;
-    const double top = box.center().y() - count * lineBox / 2;
+    const double top = box.center().y() - lines.shaped.size() * lineBox / 2;
     // The taller line box is shared above and below the glyphs in proportion to ascent and descent.
     const double baseline = lineBox * metrics.ascent() / (metrics.ascent() + metrics.descent());
-    painter.setFont(font);
-    painter.drawText(QPointF(box.left(), top + baseline), lines.first);
-    if (count == 2)
-        painter.drawText(QPointF(box.left(), top + lineBox + baseline), lines.second);
+    for (qsizetype i = 0; i < lines.shaped.size(); ++i) {
+        const ShapedLine &line = lines.shaped[i];
+        const QPointF origin(box.left(), top + i * lineBox + baseline - line.ascent);
+        for (const QGlyphRun &run : line.runs)
+            painter.drawGlyphRun(origin, run);
+    }
 }
 
 void AnnouncementBanner::paintEvent(QPaintEvent *)

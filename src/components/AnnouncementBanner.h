@@ -3,6 +3,7 @@
 #include "database/MemoRoom.h"
 
 #include <QEasingCurve>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QStringList>
@@ -65,10 +66,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // One shown line, shaped once: repaints (every frame of a slide, or of the border light passing
+    // over the strip) only place the glyphs.
+    struct ShapedLine
+    {
+        QList<QGlyphRun> runs;
+        double ascent = 0;
+    };
     struct Lines
     {
-        QString first;
-        QString second;
+        QList<ShapedLine> shaped;
     };
 
     void _startTimer();

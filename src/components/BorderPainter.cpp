@@ -1,9 +1,11 @@
 #include "components/BorderPainter.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 #include <QtMath>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -12,8 +14,8 @@
 // by a sweep around the centre, turned by progress) and its halo (the same, blurred). Both the light
 // and the halo are "sweep opacity at the pixel's angle × coverage of the pixel", and everything but
 // the sweep's turn is the same in every frame of a window size. So the coverages and each pixel's
-// angle are computed once per size, and a frame only looks up and multiplies, for the pixels near the
-// light. No per-frame blur, no arc tangents, no full-window work.
+// angle are computed once per size, and a frame only reads and multiplies, for the pixels near the
+// light: no per-frame blur, no arc tangent per pixel, no full-window work.
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -28,27 +30,12 @@ struct Stop
 // progress of a full turn, so the light starts on the left edge and travels clockwise.
 constexpr std::array<Stop, 5> kLightStops{{{0.40, 0.0}, {0.45, 0.8}, {0.50, 1.0}, {0.55, 0.8}, {0.60, 0.0}}};
 constexpr std::array<Stop, 5> kHaloStops{{{0.40, 0.0}, {0.45, 0.6}, {0.50, 0.8}, {0.55, 0.6}, {0.60, 0.0}}};
-constexpr double kLitFrom = 0.40;
-constexpr double kLitTo = 0.60;
+constexpr double kLitFrom = kLightStops.front().position;
+constexpr double kLitTo = kLightStops.back().position;
 
 // Qt hands blends of more than about a hundred rows to its thread pool; for strips a few pixels wide
 // waking the threads costs more than the blend, so images are composed a few dozen rows at a time.
 constexpr int kRowsPerBlend = 48;
-
-// Opacity of a sweep at position `at` (0..1), piecewise linear between the stops, 0 outside them.
-double opacityAt(const std::array<Stop, 5> &stops, double at)
-{
-    if (at <= stops.front().position || at >= stops.back().position)
-        return 0.0;
-    for (size_t i = 1; i < stops.size(); ++i) {
-        if (at <= stops[i].position) {
-            const Stop &a = stops[i - 1];
-            const Stop &b = stops[i];
-            return a.opacity + (b.opacity - a.opacity) * (at - a.position) / (b.position - a.position);
-        }
-    }
-    return 0.0;
-}
 
 // Canvas direction of a clockwise screen angle.
 QPointF direction(double radians)
@@ -88,12 +75,12 @@ QPolygonF clipToRect(const QPolygonF &polygon, const QRectF &r)
 
 // The band along the window edge split into four strips that do not overlap (the top and bottom
 // strips own the corners), so compositing one strip never blends over another.
-std::array<QRect, 4> edgeStrips(QSize size)
+std::array<QRect, 4> edgeStrips(QSize size, int band)
 {
     const int w = size.width();
     const int h = size.height();
-    const int across = qMin(BorderPainter::BandWidth, h / 2);
-    const int down = qMin(BorderPainter::BandWidth, w / 2);
+    const int across = qMin(band, h / 2);
+    const int down = qMin(band, w / 2);
     return {QRect(0, 0, w, across), QRect(0, h - across, w, across), QRect(0, across, down, h - 2 * across),
             QRect(w - down, across, down, h - 2 * across)};
 }
@@ -122,7 +109,7 @@ std::vector<LitArea> litAreas(QSizeF size, double progress)
     wedge << centre;
     for (int i = 0; i <= steps; ++i)
         wedge << centre + reach * direction(from + (to - from) * i / steps);
-    const std::array<QRect, 4> strips = edgeStrips(canvas);
+    const std::array<QRect, 4> strips = edgeStrips(canvas, BorderPainter::BandWidth);
     for (size_t k = 0; k < strips.size(); ++k) {
         if (strips[k].isEmpty())
             continue;
@@ -176,10 +163,12 @@ struct Ring
     }
 };
 
-Ring strokeRing(QSize size, double width, double sigma)
+// In device pixels: `scale` device pixels per canvas unit.
+Ring strokeRing(QSize size, double scale, double width, double sigma)
 {
-    const double outer = BorderPainter::Inset - width / 2;
-    const double inner = BorderPainter::Inset + width / 2;
+    const double outer = (BorderPainter::Inset - width / 2) * scale;
+    const double inner = (BorderPainter::Inset + width / 2) * scale;
+    sigma *= scale;
     const int w = size.width();
     const int h = size.height();
     if (sigma > 0)
@@ -189,13 +178,14 @@ Ring strokeRing(QSize size, double width, double sigma)
             coveredInterval(w, inner, w - inner), coveredInterval(h, inner, h - inner)};
 }
 
-// The base line's ink lies in the outermost two pixels; four thin strips that do not overlap.
-std::array<QRect, 4> baseStrips(QSize size)
+// The base line's ink lies in the outermost two canvas units; four thin strips that do not overlap.
+std::array<QRect, 4> baseStrips(QSize size, double scale)
 {
     const int w = size.width();
     const int h = size.height();
-    const int t = qMin(2, qMin(w, h) / 2);
-    return {QRect(0, 0, w, t), QRect(0, h - t, w, t), QRect(0, t, t, h - 2 * t), QRect(w - t, t, t, h - 2 * t)};
+    const int t = qMin(qCeil(2 * scale), qMin(w, h) / 2);
+    return {QRect(0, 0, w, t), QRect(0, h - t, w, t), QRect(0, t, t, h - 2 * t),
+            QRect(w - t, t, t, h - 2 * t)};
 }
 
 QRgb premultiplied(const QColor &colour, double alpha)
@@ -204,10 +194,12 @@ QRgb premultiplied(const QColor &colour, double alpha)
     return qRgba(colour.red() * a / 255, colour.green() * a / 255, colour.blue() * a / 255, a);
 }
 
-// Everything of a frame that depends only on the window size.
+// Everything of a frame that depends only on the window size, in device pixels so that the thin
+// lines stay sharp on high-density screens.
 struct FrameTables
 {
-    QSize size;
+    QSize size; // device pixels
+    double scale = 1;
     // The band of the light and halo.
     std::array<QRect, 4> strips;
     std::array<std::vector<float>, 4> turn;  // clockwise angle of the pixel centre, in turns
@@ -219,13 +211,14 @@ struct FrameTables
     std::array<std::array<QImage, 4>, 2> base;
 };
 
-FrameTables buildTables(QSize size)
+FrameTables buildTables(QSize size, double scale)
 {
     FrameTables t;
     t.size = size;
-    t.strips = edgeStrips(size);
-    const Ring light = strokeRing(size, BorderPainter::LightWidth, 0);
-    const Ring halo = strokeRing(size, BorderPainter::LightWidth, BorderPainter::GlowSigma);
+    t.scale = scale;
+    t.strips = edgeStrips(size, qCeil(BorderPainter::BandWidth * scale));
+    const Ring light = strokeRing(size, scale, BorderPainter::LightWidth, 0);
+    const Ring halo = strokeRing(size, scale, BorderPainter::LightWidth, BorderPainter::GlowSigma);
     const double cx = size.width() / 2.0;
     const double cy = size.height() / 2.0;
     for (size_t k = 0; k < t.strips.size(); ++k) {
@@ -247,12 +240,13 @@ FrameTables buildTables(QSize size)
             }
         }
         t.layer[k] = QImage(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        t.layer[k].setDevicePixelRatio(scale);
     }
 
-    const Ring base = strokeRing(size, BorderPainter::BaseWidth, 0);
-    t.baseRects = baseStrips(size);
+    const Ring base = strokeRing(size, scale, BorderPainter::BaseWidth, 0);
+    t.baseRects = baseStrips(size, scale);
     for (int dark = 0; dark < 2; ++dark) {
-        QColor amber = BorderPainter::amber();
+        const QColor amber = BorderPainter::amber();
         const double opacity = dark ? 0.35 : 0.40;
         for (size_t k = 0; k < t.baseRects.size(); ++k) {
             const QRect r = t.baseRects[k];
@@ -264,50 +258,61 @@ FrameTables buildTables(QSize size)
                 for (int x = r.left(); x <= r.right(); ++x)
                     line[x - r.left()] = premultiplied(amber, opacity * base.at(x, y));
             }
+            image.setDevicePixelRatio(scale);
             t.base[size_t(dark)][k] = image;
         }
     }
     return t;
 }
 
-// A few window sizes are in use at once at most (the window, a screenshot), so a tiny cache keeps
-// the tables from being rebuilt on every frame.
-FrameTables &frameTables(QSize size)
+// One or two sizes are in use at once (the window, now and then a screenshot); the tables of a
+// 430 x 900 window take about a megabyte, so only the last two are kept.
+FrameTables &frameTables(QSize size, double scale)
 {
     static std::vector<FrameTables> cache;
     for (size_t i = 0; i < cache.size(); ++i) {
-        if (cache[i].size == size) {
+        if (cache[i].size == size && cache[i].scale == scale) {
             if (i != 0)
                 std::swap(cache[0], cache[i]);
             return cache[0];
         }
     }
-    if (cache.size() >= 4)
+    if (cache.size() >= 2)
         cache.pop_back();
-    cache.insert(cache.begin(), buildTables(size));
+    cache.insert(cache.begin(), buildTables(size, scale));
     return cache[0];
 }
 
+// `target` and `imageOrigin` in device pixels; the image carries the device pixel ratio, so each
+// device pixel lands on one device pixel.
 void compose(QPainter &painter, const QRect &target, const QImage &image, const QPoint &imageOrigin)
 {
+    const double scale = image.devicePixelRatio();
     for (int top = target.top(); top <= target.bottom(); top += kRowsPerBlend) {
         const QRect rows(target.left(), top, target.width(), qMin(kRowsPerBlend, target.bottom() - top + 1));
-        painter.drawImage(rows.topLeft(), image, rows.translated(-imageOrigin));
+        painter.drawImage(QPointF(rows.topLeft()) / scale, image, QRectF(rows.translated(-imageOrigin)));
     }
 }
 
-// The two sweeps sampled finely enough that neighbouring samples differ by less than one 8-bit step.
-struct SweepTable
+// Both sweeps are symmetric around the middle of the turn: a peak at 0.50, a knee at ±0.05 and nothing
+// beyond ±0.10, steeper outside the knee than inside. So a sweep is the lower of two lines in the
+// distance from the middle (clamped at 0): a few arithmetic operations per pixel, no branches.
+struct SweepShape
 {
-    static constexpr int Samples = 4096;
-    std::array<float, Samples + 1> light{};
-    std::array<float, Samples + 1> halo{};
-    SweepTable()
+    float peak, innerSlope, outerBase, outerSlope;
+    explicit SweepShape(const std::array<Stop, 5> &stops)
     {
-        for (int i = 0; i <= Samples; ++i) {
-            light[size_t(i)] = float(opacityAt(kLightStops, double(i) / Samples));
-            halo[size_t(i)] = float(opacityAt(kHaloStops, double(i) / Samples));
-        }
+        const double mid = stops[2].position;
+        const double knee = stops[3].position - mid;
+        const double end = stops[4].position - mid;
+        peak = float(stops[2].opacity);
+        innerSlope = float((stops[2].opacity - stops[3].opacity) / knee);
+        outerSlope = float(stops[3].opacity / (end - knee));
+        outerBase = float(stops[3].opacity * end / (end - knee));
+    }
+    float at(float fromMiddle) const
+    {
+        return std::max(0.0f, std::min(peak - innerSlope * fromMiddle, outerBase - outerSlope * fromMiddle));
     }
 };
 
@@ -316,13 +321,17 @@ struct SweepTable
 void paintLight(QPainter &painter, FrameTables &t, double progress, const QColor &colour,
                 const std::vector<LitArea> &lit)
 {
-    static const SweepTable sweep;
-    const int red = colour.red(), green = colour.green(), blue = colour.blue();
+    static const SweepShape lightSweep(kLightStops);
+    static const SweepShape haloSweep(kHaloStops);
+    // Channels scaled so that (channel * alpha) >> 16 is channel * alpha / 255, rounded.
+    const uint red = uint(colour.red()) * 257, green = uint(colour.green()) * 257,
+               blue = uint(colour.blue()) * 257;
     const float shift = float(progress - std::floor(progress));
     for (const LitArea &area : lit) {
         const size_t k = area.strip;
         const QRect strip = t.strips[k];
-        const QRect target = area.bounds.toAlignedRect() & strip;
+        const QRectF bounds(area.bounds.topLeft() * t.scale, area.bounds.size() * t.scale);
+        const QRect target = bounds.toAlignedRect() & strip;
         if (target.isEmpty())
             continue;
         for (int y = target.top(); y <= target.bottom(); ++y) {
@@ -334,11 +343,12 @@ void paintLight(QPainter &painter, FrameTables &t, double progress, const QColor
             for (int x = target.left(); x <= target.right(); ++x) {
                 float at = turn[x] - shift;
                 at += at < 0 ? 1.0f : 0.0f;
-                const auto sample = size_t(at * SweepTable::Samples + 0.5f);
-                const float light = sweep.light[sample] * lightCover[x];
-                const float halo = sweep.halo[sample] * haloCover[x];
-                const int a = int((halo + light * (1 - halo)) * 255.0f + 0.5f);
-                out[x] = qRgba((red * a + 127) / 255, (green * a + 127) / 255, (blue * a + 127) / 255, a);
+                const float fromMiddle = std::fabs(at - 0.5f);
+                const float light = lightSweep.at(fromMiddle) * lightCover[x];
+                const float halo = haloSweep.at(fromMiddle) * haloCover[x];
+                const uint a = uint((halo + light * (1 - halo)) * 255.0f + 0.5f);
+                out[x] = (a << 24) | (((red * a + 0x8000) >> 16) << 16) |
+                         (((green * a + 0x8000) >> 16) << 8) | ((blue * a + 0x8000) >> 16);
             }
         }
         compose(painter, target, t.layer[k], strip.topLeft());
@@ -366,7 +376,11 @@ void BorderPainter::paint(QPainter &painter, QSizeF size) const
     const QSize canvas = size.toSize();
     if (canvas.width() <= 2 * Inset || canvas.height() <= 2 * Inset)
         return;
-    FrameTables &tables = frameTables(canvas);
+    // The engine's device is where the pixels go (a widget may be painted into a screenshot image).
+    const QPaintDevice *device =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const double scale = device ? qMax(1.0, device->devicePixelRatioF()) : 1.0;
+    FrameTables &tables = frameTables((QSizeF(canvas) * scale).toSize(), scale);
     // Drawn piece by piece: outside the area being repainted a piece costs only a clip test.
     const std::array<QImage, 4> &base = tables.base[m_isDark ? 1 : 0];
     for (size_t k = 0; k < base.size(); ++k) {

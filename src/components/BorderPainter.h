@@ -24,7 +24,7 @@ public:
     // a new frame.
     bool shouldRepaint(const BorderPainter &old) const { return m_progress != old.m_progress; }
 
-    // The parts of a size × size canvas that the light and its halo touch at this progress
+    // The parts of a canvas of `size` that the light and its halo touch at this progress
     // (at most three, one per edge strip they reach). Everything else looks the same in every frame,
     // so a widget only needs to repaint these areas of the previous and the current frame.
     QList<QRectF> litRects(QSizeF size) const;

@@ -17,9 +17,11 @@ namespace {
 const QSize kWindow(430, 900);
 const QColor kDarkWindow(0x0D, 0x0D, 0x0D);
 
-QImage paintBorder(double progress, bool dark, QSize size = kWindow)
+// Painted on a canvas of the window's size; `scale` device pixels per unit, as on high-density screens.
+QImage paintBorder(double progress, bool dark, int scale = 1, QSize size = kWindow)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     BorderPainter(progress, dark).paint(painter, size);
@@ -95,7 +97,8 @@ private Q_SLOTS:
         QFETCH(double, newProgress);
         QFETCH(bool, newDark);
         QFETCH(bool, repaint);
-        QCOMPARE(BorderPainter(newProgress, newDark).shouldRepaint(BorderPainter(oldProgress, oldDark)), repaint);
+        QCOMPARE(BorderPainter(newProgress, newDark).shouldRepaint(BorderPainter(oldProgress, oldDark)),
+                 repaint);
     }
 
     // Away from the light the edge carries only the base line: amber, 1.5 px wide, at the theme's
@@ -104,15 +107,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<double>("opacity");
-        QTest::newRow("dark") << true << 0.35;
-        QTest::newRow("light") << false << 0.40;
+        QTest::addColumn<int>("scale");
+        QTest::newRow("dark") << true << 0.35 << 1;
+        QTest::newRow("light") << false << 0.40 << 1;
+        QTest::newRow("dark, double density") << true << 0.35 << 2;
     }
     void baseLineIsTranslucentAmber()
     {
         QFETCH(bool, dark);
         QFETCH(double, opacity);
+        QFETCH(int, scale);
         // At progress 0 the light is on the left edge; the right edge, the top and the bottom are unlit.
-        const QImage image = paintBorder(0.0, dark);
+        const QImage image = paintBorder(0.0, dark, scale);
         struct Across
         {
             QPoint outer;
@@ -120,17 +126,21 @@ private Q_SLOTS:
         };
         const Across samples[] = {
             {{429, 450}, {-1, 0}}, {{215, 0}, {0, 1}}, {{215, 899}, {0, -1}}, {{300, 0}, {0, 1}}};
-        for (const Across &s : samples) {
+        for (Across s : samples) {
+            // The outermost device pixel of the edge pixel.
+            s.outer =
+                s.outer * scale + (s.inward.x() + s.inward.y() < 0 ? QPoint(scale - 1, scale - 1) : QPoint());
             double ink = 0;
-            for (int i = 0; i < 4; ++i)
-                ink += qAlpha(image.pixel(s.outer + i * s.inward)) / 255.0;
-            QVERIFY2(std::abs(ink - 1.5 * opacity) < 0.04,
-                     qPrintable(QStringLiteral("ink %1 at %2,%3").arg(ink).arg(s.outer.x()).arg(s.outer.y())));
-            const QColor colour = image.pixelColor(s.outer + s.inward);
+            for (int i = 0; i < 4 * scale; ++i)
+                ink += qAlpha(image.pixel(s.outer + i * s.inward)) / 255.0 / scale;
+            QVERIFY2(
+                std::abs(ink - 1.5 * opacity) < 0.04,
+                qPrintable(QStringLiteral("ink %1 at %2,%3").arg(ink).arg(s.outer.x()).arg(s.outer.y())));
+            const QColor colour = image.pixelColor(s.outer + scale * s.inward);
             QVERIFY2(std::abs(colour.red() - 255) <= 3 && std::abs(colour.green() - 193) <= 4 &&
                          colour.blue() <= 12,
                      qPrintable(colour.name()));
-            for (int i = 4; i < 40; ++i)
+            for (int i = 4 * scale; i < 40 * scale; ++i)
                 QCOMPARE(qAlpha(image.pixel(s.outer + i * s.inward)), 0);
         }
     }
@@ -186,29 +196,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QColor>("glow");
-        QTest::newRow("dark: yellow") << true << QColor(0xFF, 0xFF, 0x00);
-        QTest::newRow("light: amber") << false << QColor(0xFF, 0xC1, 0x07);
+        QTest::addColumn<int>("scale");
+        QTest::newRow("dark: yellow") << true << QColor(0xFF, 0xFF, 0x00) << 1;
+        QTest::newRow("light: amber") << false << QColor(0xFF, 0xC1, 0x07) << 1;
+        QTest::newRow("dark, double density") << true << QColor(0xFF, 0xFF, 0x00) << 2;
     }
     void haloIsTheBlurredStroke()
     {
         QFETCH(bool, dark);
         QFETCH(QColor, glow);
-        const QImage image = paintBorder(0.0, dark);
-        const int y = 450;
+        QFETCH(int, scale);
+        const QImage image = paintBorder(0.0, dark, scale);
+        const int y = 450 * scale;
         // The stroke covers x from 1 - 1.75 to 1 + 1.75; sample beyond the base line and the light.
-        for (int x : {4, 6, 9, 13, 18, 24}) {
-            const double centre = x + 0.5;
+        for (int column : {4, 6, 9, 13, 18, 24, 35}) {
+            const int x = column * scale;
+            const double centre = (x + 0.5) / scale;
             const double blurred = normalCdf((2.75 - centre) / 8.0) - normalCdf((-0.75 - centre) / 8.0);
             const double expected = 0.8 * blurred * 255;
             const int alpha = qAlpha(image.pixel(x, y));
-            QVERIFY2(std::abs(alpha - expected) <= 1.5,
-                     qPrintable(QStringLiteral("x %1: alpha %2, expected %3").arg(x).arg(alpha).arg(expected)));
+            QVERIFY2(
+                std::abs(alpha - expected) <= 1.5,
+                qPrintable(QStringLiteral("x %1: alpha %2, expected %3").arg(x).arg(alpha).arg(expected)));
         }
-        const QColor halo = image.pixelColor(6, y);
+        const QColor halo = image.pixelColor(6 * scale, y);
         QVERIFY2(std::abs(halo.green() - glow.green()) <= 10 && halo.red() >= 245 && halo.blue() <= 16,
                  qPrintable(halo.name()));
         // Far from the light there is no halo at all.
-        QCOMPARE(qAlpha(image.pixel(424, 450)), 0);
+        QCOMPARE(qAlpha(image.pixel(424 * scale, y)), 0);
     }
 
     // Inactive (the light theme in the app) the border is just its child, and no animation runs.

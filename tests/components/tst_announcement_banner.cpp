@@ -158,8 +158,9 @@ private Q_SLOTS:
         QCOMPARE(slide->state(), QAbstractAnimation::Running);
         QCOMPARE(slide->duration(), 1000);
         slide->setCurrentTime(qRound(timeFraction * 1000));
-        QVERIFY2(std::abs(banner->pagePosition() - expected) < 0.01,
-                 qPrintable(QStringLiteral("position %1, expected %2").arg(banner->pagePosition()).arg(expected)));
+        QVERIFY2(
+            std::abs(banner->pagePosition() - expected) < 0.01,
+            qPrintable(QStringLiteral("position %1, expected %2").arg(banner->pagePosition()).arg(expected)));
         // The index moves at once; only the pages travel.
         QCOMPARE(banner->tipIndex(), (startTip + 1) % 20);
     }
@@ -236,7 +237,8 @@ private Q_SLOTS:
         auto banner = shownBanner(room);
         QSignalSpy taps(banner.get(), &AnnouncementBanner::noticeTapped);
         QTest::mousePress(banner.get(), Qt::LeftButton, {}, QPoint(200, 30));
-        QTest::mouseRelease(banner.get(), Qt::LeftButton, {}, releaseInside ? QPoint(210, 28) : QPoint(210, 90));
+        QTest::mouseRelease(banner.get(), Qt::LeftButton, {},
+                            releaseInside ? QPoint(210, 28) : QPoint(210, 90));
         QList<qint64> got;
         for (const QList<QVariant> &args : taps)
             got << args.at(0).toLongLong();
@@ -277,8 +279,8 @@ private Q_SLOTS:
     // A long notice is cut after two lines: all ink stays inside two 1.3-high lines around the middle.
     void longNoticeIsCutAfterTwoLines()
     {
-        const QString longNotice =
-            QStringLiteral("이번 주의 공지입니다. ").repeated(12) + QStringLiteral("마지막 문장은 보이지 않아야 합니다.");
+        const QString longNotice = QStringLiteral("이번 주의 공지입니다. ").repeated(12) +
+                                   QStringLiteral("마지막 문장은 보이지 않아야 합니다.");
         AnnouncementBanner banner(roomWith(1, longNotice));
         banner.resize(430, 58);
         applyWindowColour(banner, kLightWindow);
@@ -317,10 +319,11 @@ private Q_SLOTS:
             QColor window;
             std::optional<MemoRoom> room;
         };
-        const MemoRoom noticeRoom =
-            roomWith(2, QStringLiteral("📌 이번 주 공지: 금요일까지 여행 사진 정리하고, 숙소 예약 링크는 "
-                                       "이 보관소에 모아 두세요. 출발 전날에는 체크리스트를 다시 확인합니다. 길어지면 두 줄에서 "
-                                       "잘립니다."));
+        const MemoRoom noticeRoom = roomWith(
+            2, QStringLiteral(
+                   "📌 이번 주 공지: 금요일까지 여행 사진 정리하고, 숙소 예약 링크는 "
+                   "이 보관소에 모아 두세요. 출발 전날에는 체크리스트를 다시 확인합니다. 길어지면 두 줄에서 "
+                   "잘립니다."));
         const Shot shots[] = {
             {"banner_light_tip.png", kLightWindow, std::nullopt},
             {"banner_dark_tip.png", kDarkWindow, std::nullopt},
