@@ -18,18 +18,6 @@
 namespace {
 QPointer<MirelMemoApp> g_current;
 
-QPalette blend(const QPalette &a, const QPalette &b, qreal t)
-{
-    QPalette out = b;
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = QPalette::ColorGroup(group);
-            const auto r = QPalette::ColorRole(role);
-            out.setColor(g, r, ThemeStyle::mix(a.color(g, r), b.color(g, r), t));
-        }
-    }
-    return out;
-}
 } // namespace
 
 MirelMemoApp::MirelMemoApp(QWidget *parent)
@@ -101,10 +89,9 @@ void MirelMemoApp::applyPalette(const MirelTheme &from, const MirelTheme &to, qr
     // Application-wide, so dialogs and sheets (windows of their own) follow the theme too. The style
     // sheet cannot cross-fade; it switches once the palette has arrived.
     if (t >= 1.0 || qApp->styleSheet().isEmpty())
-        qApp->setStyleSheet(ThemeStyle::styleSheet(to));
-    const QPalette palette = blend(ThemeStyle::palette(from), ThemeStyle::palette(to), t);
-    QApplication::setPalette(palette);
-    setPalette(palette);
+        ThemeStyle::apply(this, to);
+    else
+        ThemeStyle::applyPalette(this, ThemeStyle::palette(from, to, t));
     setAutoFillBackground(true);
 }
 

@@ -6,14 +6,15 @@
 #include "ui/ThemeStyle.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 
 namespace {
 constexpr int kButtonSize = 48;
-constexpr int kEdge = 4;         // space between the bar's edges and its buttons
-constexpr int kTitleInset = 16;  // space between the bar's edges and a title with nothing beside it
+constexpr int kEdge = 4;          // space between the bar's edges and its buttons
+constexpr int kTitleInset = 16;   // space between the bar's edges and a title with nothing beside it
 constexpr int kTitleSpacing = 12; // space between the title and the buttons beside it
 
 // The size a widget asks for, within the limits it has set.
@@ -38,11 +39,18 @@ public:
     QColor tint = Qt::black;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        // Only focus reached with Tab is shown; focus a window hands out on its own is not.
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QToolButton::focusInEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if ((underMouse() || isDown() || hasFocus()) && isEnabled()) {
+        if ((underMouse() || isDown() || (hasFocus() && m_keyboardFocus)) && isEnabled()) {
             QColor c = tint;
             c.setAlphaF(isDown() ? 0.16f : 0.08f);
             p.setPen(Qt::NoPen);
@@ -53,6 +61,9 @@ protected:
         const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
         icon().paint(&p, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     }
+
+private:
+    bool m_keyboardFocus = false;
 };
 } // namespace
 
@@ -109,7 +120,8 @@ void AppBar::setCentered(bool centered)
     relayout();
 }
 
-QToolButton *AppBar::createIconButton(const QString &iconName, const QString &tooltip, const QString &objectName)
+QToolButton *AppBar::createIconButton(const QString &iconName, const QString &tooltip,
+                                      const QString &objectName)
 {
     auto *button = new BarButton(this);
     button->setObjectName(objectName);
@@ -122,7 +134,8 @@ QToolButton *AppBar::createIconButton(const QString &iconName, const QString &to
     return button;
 }
 
-QToolButton *AppBar::addActionButton(const QString &iconName, const QString &tooltip, const QString &objectName)
+QToolButton *AppBar::addActionButton(const QString &iconName, const QString &tooltip,
+                                     const QString &objectName)
 {
     QToolButton *button = createIconButton(iconName, tooltip, objectName);
     m_actions << button;
@@ -160,16 +173,16 @@ QColor AppBar::backgroundColor() const
 {
     if (m_fixedBackground.isValid())
         return m_fixedBackground;
-    return ThemeStyle::mix(MirelTheme::lightTheme().appBarBackground, MirelTheme::darkTheme().appBarBackground,
-                           ThemeStyle::darkness(palette()));
+    return ThemeStyle::mix(MirelTheme::lightTheme().appBarBackground,
+                           MirelTheme::darkTheme().appBarBackground, ThemeStyle::darkness(palette()));
 }
 
 QColor AppBar::foregroundColor() const
 {
     if (m_fixedForeground.isValid())
         return m_fixedForeground;
-    return ThemeStyle::mix(MirelTheme::lightTheme().appBarForeground, MirelTheme::darkTheme().appBarForeground,
-                           ThemeStyle::darkness(palette()));
+    return ThemeStyle::mix(MirelTheme::lightTheme().appBarForeground,
+                           MirelTheme::darkTheme().appBarForeground, ThemeStyle::darkness(palette()));
 }
 
 void AppBar::refreshIcon(QToolButton *button)
@@ -185,9 +198,9 @@ void AppBar::refreshIcon(QToolButton *button)
 void AppBar::recolor()
 {
     const QColor fg = foregroundColor();
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, fg);
-    m_title->setPalette(titlePalette);
+    // Under the application style sheet a label ignores palettes set on it; a rule of its own wins.
+    m_title->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(fg.name(QColor::HexArgb)));
     for (QToolButton *button : findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         refreshIcon(button);
     update();
@@ -223,7 +236,8 @@ void AppBar::relayout()
     const QFontMetrics fm(m_title->font());
     const int textWidth = fm.horizontalAdvance(m_titleText) + 2;
     const int tw = qMin(textWidth, available);
-    m_title->setText(textWidth > available ? fm.elidedText(m_titleText, Qt::ElideRight, available) : m_titleText);
+    m_title->setText(textWidth > available ? fm.elidedText(m_titleText, Qt::ElideRight, available)
+                                           : m_titleText);
     int x = left;
     if (m_centered)
         x = qBound(left, (w - tw) / 2, qMax(left, titleRight - tw));

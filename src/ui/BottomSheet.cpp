@@ -23,7 +23,10 @@ constexpr qreal kKeepOpenShare = 0.75;
 class SheetPanel : public QWidget
 {
 public:
-    explicit SheetPanel(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("bottomSheetPanel")); }
+    explicit SheetPanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("bottomSheetPanel"));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override

@@ -17,7 +17,10 @@ constexpr int kShadow = 16;
 class DrawerPanel : public QWidget
 {
 public:
-    explicit DrawerPanel(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("endDrawerPanel")); }
+    explicit DrawerPanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("endDrawerPanel"));
+    }
     QColor color;
 
 protected:

@@ -97,7 +97,9 @@ protected:
         QColor bg = Qt::transparent;
         switch (m_style) {
         case MirelDialog::ActionStyle::Primary:
-            bg = down ? QColor(0xFF, 0xB3, 0x00) : hover ? QColor(0xFF, 0xCA, 0x28) : QColor(0xFF, 0xC1, 0x07);
+            bg = down    ? QColor(0xFF, 0xB3, 0x00)
+                 : hover ? QColor(0xFF, 0xCA, 0x28)
+                         : QColor(0xFF, 0xC1, 0x07);
             fg = Qt::black;
             break;
         case MirelDialog::ActionStyle::Destructive:
@@ -291,7 +293,8 @@ void MirelDialog::setActionsFullWidth(bool fullWidth)
         m_actionLayout->invalidate();
     }
     for (QPushButton *button : std::as_const(m_actions))
-        button->setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                              QSizePolicy::Fixed);
     placeCard();
 }
 
@@ -329,8 +332,8 @@ void MirelDialog::applyColors()
     titlePalette.setColor(QPalette::WindowText, text);
     m_title->setPalette(titlePalette);
     if (!m_iconName.isEmpty())
-        m_titleIcon->setPixmap(Icons::pixmap(m_iconName, m_iconColor.isValid() ? m_iconColor : text, 24,
-                                             devicePixelRatioF()));
+        m_titleIcon->setPixmap(
+            Icons::pixmap(m_iconName, m_iconColor.isValid() ? m_iconColor : text, 24, devicePixelRatioF()));
     if (m_content && m_content->objectName() == QLatin1String("dialogMessage")) {
         QPalette messagePalette = m_content->palette();
         messagePalette.setColor(QPalette::WindowText, ThemeStyle::mix(text, card, 0.22));
@@ -349,8 +352,9 @@ void MirelDialog::fitToHost()
         return;
     }
     // Without a window to cover, a phone-sized area in the middle of the screen.
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 430, 900);
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 430, 900);
     QRect area(0, 0, qMin(430, screen.width()), qMin(900, screen.height()));
     area.moveCenter(screen.center());
     setGeometry(area);

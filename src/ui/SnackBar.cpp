@@ -14,8 +14,8 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int kShadow = 6;    // room around the bar for its soft shadow
-constexpr int kRise = 24;     // how far it slides up when it appears
+constexpr int kShadow = 6; // room around the bar for its soft shadow
+constexpr int kRise = 24;  // how far it slides up when it appears
 constexpr int kMaxWidth = 560;
 constexpr int kRadius = 12;
 constexpr int kEnterMs = 220;
@@ -35,8 +35,8 @@ QColor SnackBar::colorOf(Kind kind)
     return QColor(0x32, 0x32, 0x36);
 }
 
-SnackBar *SnackBar::show(QWidget *page, const QString &text, Kind kind, int durationMs, const QString &actionText,
-                         std::function<void()> action)
+SnackBar *SnackBar::show(QWidget *page, const QString &text, Kind kind, int durationMs,
+                         const QString &actionText, std::function<void()> action)
 {
     if (!page)
         return nullptr;
@@ -97,10 +97,11 @@ SnackBar::SnackBar(QWidget *page, const QString &text, Kind kind, int durationMs
         // Amber on the grey bar; white on the coloured ones, where amber would clash.
         const QString fg = kind == Kind::Normal ? QStringLiteral("#FFC107") : QStringLiteral("#FFFFFF");
         m_actionButton->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 8px;"
-                           " padding: 6px 10px; }"
-                           "QPushButton:hover { background: rgba(255, 255, 255, 0.10); }"
-                           "QPushButton:pressed { background: rgba(255, 255, 255, 0.18); }")
+            QStringLiteral(
+                "QPushButton { color: %1; background: transparent; border: none; border-radius: 8px;"
+                " padding: 6px 10px; }"
+                "QPushButton:hover { background: rgba(255, 255, 255, 0.10); }"
+                "QPushButton:pressed { background: rgba(255, 255, 255, 0.18); }")
                 .arg(fg));
         connect(m_actionButton, &QPushButton::clicked, this, &SnackBar::runAction);
         layout->addWidget(m_actionButton, 0, Qt::AlignVCenter);

@@ -119,13 +119,14 @@ QString ThemeStyle::styleSheet(const MirelTheme &t)
              .arg(css(disabledText));
 
     // Scroll bars: a thin rounded handle on a clear track, no arrow buttons.
-    s += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
-                        "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0 2px 2px 2px; }"
-                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-                        "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; }"
-                        "QScrollBar::handle:hover { background: %2; }"
-                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
-                        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+    s += QStringLiteral(
+             "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
+             "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0 2px 2px 2px; }"
+             "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+             "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; }"
+             "QScrollBar::handle:hover { background: %2; }"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
              .arg(css(handle), css(handleHover));
 
     // Push buttons: flat, rounded; the one marked primary is filled amber.
@@ -145,24 +146,49 @@ QString ThemeStyle::styleSheet(const MirelTheme &t)
                         " padding: 6px 10px; }")
              .arg(css(QColor(0x2C, 0x2C, 0x2E)));
 
-    s += QStringLiteral("QMenu { background-color: %1; color: %2; border: none; border-radius: 12px; padding: 6px; }"
-                        "QMenu::item { padding: 8px 18px; border-radius: 8px; }"
-                        "QMenu::item:selected { background-color: %3; }"
-                        "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }")
+    s += QStringLiteral(
+             "QMenu { background-color: %1; color: %2; border: none; border-radius: 12px; padding: 6px; }"
+             "QMenu::item { padding: 8px 18px; border-radius: 8px; }"
+             "QMenu::item:selected { background-color: %3; }"
+             "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }")
              .arg(css(t.dark ? QColor(0x1E, 0x1E, 0x21) : t.card), css(text), css(tint));
     return s;
 }
 
 void ThemeStyle::apply(QWidget *root, const MirelTheme &theme)
 {
-    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+    // The palette goes on both before the new style sheet (widgets re-polished by it must find the
+    // new colours) and after it (a new application style sheet can put the style's own palette back
+    // on the root window).
     const QPalette colors = palette(theme);
-    // Under a style sheet, a widget created later starts from the application palette rather than
-    // its parent's, so the application palette has to show the look as well.
+    applyPalette(root, colors);
+    const QString sheet = styleSheet(theme);
+    if (qApp && qApp->styleSheet() != sheet) {
+        qApp->setStyleSheet(sheet);
+        applyPalette(root, colors);
+    }
+}
+
+void ThemeStyle::applyPalette(QWidget *root, const QPalette &colors)
+{
+    // Under a style sheet, widgets take the application palette and ignore their parent's, so the
+    // application palette is the one that counts; the root gets it too for its own background.
     QApplication::setPalette(colors);
     if (root)
         root->setPalette(colors);
-    const QString sheet = styleSheet(theme);
-    if (qApp && qApp->styleSheet() != sheet)
-        qApp->setStyleSheet(sheet);
+}
+
+QPalette ThemeStyle::palette(const MirelTheme &from, const MirelTheme &to, qreal t)
+{
+    const QPalette a = palette(from);
+    const QPalette b = palette(to);
+    QPalette out = b;
+    for (int g = 0; g < int(QPalette::NColorGroups); ++g) {
+        const auto group = QPalette::ColorGroup(g);
+        for (int r = 0; r < int(QPalette::NColorRoles); ++r) {
+            const auto role = QPalette::ColorRole(r);
+            out.setColor(group, role, mix(a.color(group, role), b.color(group, role), t));
+        }
+    }
+    return out;
 }

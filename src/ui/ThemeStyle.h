@@ -19,13 +19,17 @@ public:
     static QPalette palette(const MirelTheme &theme);
     static QString styleSheet(const MirelTheme &theme);
 
-    // Applies a look to the whole app: the palette on the application and on the root, and the style
-    // sheet on the application (dialogs, windows of their own, get both). Under a style sheet Qt
-    // neither propagates a parent's palette change nor hands it to widgets created later unless
-    // Qt::AA_UseStyleSheetPropagationInWidgetStyles is set and the application palette matches, so
-    // this does both; otherwise widgets below the root would keep the default colours. A root that
-    // cross-fades its own palette afterwards still reaches every existing widget.
+    // A palette part way (t from 0 to 1) from one look to the other, for a cross-fade.
+    static QPalette palette(const MirelTheme &from, const MirelTheme &to, qreal t);
+
+    // Applies a look to the whole app: its palette and the style sheet. Under an application style
+    // sheet Qt stops handing a parent's palette to its children (existing ones and ones created
+    // later), so the palette goes on the application, where every widget and dialog takes it from,
+    // and on the root for its own background.
     static void apply(QWidget *root, const MirelTheme &theme);
+    // Only the palette part of apply(), for the frames of a cross-fade (the style sheet is set once
+    // per switch).
+    static void applyPalette(QWidget *root, const QPalette &colors);
 
     // Whether a palette shows the dark look: its window colour is dark.
     static bool isDark(const QPalette &palette);

@@ -12,6 +12,7 @@
 #include "ui/ThemeStyle.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -133,7 +134,9 @@ QRect paintedRect(const QImage &image, const QColor &color, const QRect &area)
 // The contrast ratio of white text on a colour (4.5 is the usual floor for body text).
 double contrastWithWhite(const QColor &c)
 {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     const double luminance =
         0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     return 1.05 / (luminance + 0.05);
@@ -157,7 +160,8 @@ QImage composite(QWidget &window, QWidget *overlayWindow)
     QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     if (overlayWindow) {
         QPainter p(&shot);
-        p.drawPixmap(overlayWindow->geometry().topLeft() - window.geometry().topLeft(), overlayWindow->grab());
+        p.drawPixmap(overlayWindow->geometry().topLeft() - window.geometry().topLeft(),
+                     overlayWindow->grab());
     }
     return shot;
 }
@@ -212,7 +216,8 @@ private Q_SLOTS:
         QFETCH(int, expected);
         PageFixture fx;
         MirelDialog *dialog = twoButtonDialog(fx.page);
-        QPushButton *later = dialog->addAction(QStringLiteral("나중에 다시"), MirelDialog::ActionStyle::Destructive);
+        QPushButton *later =
+            dialog->addAction(QStringLiteral("나중에 다시"), MirelDialog::ActionStyle::Destructive);
         connect(later, &QPushButton::clicked, dialog, [dialog]() { dialog->done(7); });
         QPointer<MirelDialog> guard(dialog);
 
@@ -282,7 +287,8 @@ private Q_SLOTS:
         QVERIFY(!result->has_value());
         QVERIFY(dialog->isVisible());
         // Still fully usable: its own button closes it.
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogAction_생성")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("dialogAction_생성")),
+                          Qt::LeftButton);
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, int(QDialog::Accepted));
     }
@@ -380,10 +386,12 @@ private Q_SLOTS:
         PageFixture fx;
         auto *dialog = new MirelDialog(fx.page);
         dialog->setTitle(QStringLiteral("보관소 삭제"), QStringLiteral("delete_outline"), Qt::red);
-        QLabel *message = dialog->setMessage(QStringLiteral("[독서노트] 보관소를 영구히 삭제하시겠습니까? 이 작업은 되돌릴 "
-                                                            "수 없으며 보관소 안의 모든 지식이 함께 사라집니다."));
+        QLabel *message =
+            dialog->setMessage(QStringLiteral("[독서노트] 보관소를 영구히 삭제하시겠습니까? 이 작업은 되돌릴 "
+                                              "수 없으며 보관소 안의 모든 지식이 함께 사라집니다."));
         QPushButton *first = dialog->addAction(QStringLiteral("취소"));
-        QPushButton *second = dialog->addAction(QStringLiteral("삭제"), MirelDialog::ActionStyle::Destructive);
+        QPushButton *second =
+            dialog->addAction(QStringLiteral("삭제"), MirelDialog::ActionStyle::Destructive);
         dialog->setActionsFullWidth(fullWidth);
         auto task = MirelDialog::ask(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -404,7 +412,8 @@ private Q_SLOTS:
         const int titleBottom = title->mapTo(card, QPoint(0, title->height())).y();
         const int messageTop = message->mapTo(card, QPoint(0, 0)).y();
         QVERIFY(titleBottom <= messageTop);
-        QVERIFY(message->mapTo(card, QPoint(0, message->height())).y() <= first->mapTo(card, QPoint(0, 0)).y());
+        QVERIFY(message->mapTo(card, QPoint(0, message->height())).y() <=
+                first->mapTo(card, QPoint(0, 0)).y());
 
         const QRect a(first->mapTo(card, QPoint(0, 0)), first->size());
         const QRect b(second->mapTo(card, QPoint(0, 0)), second->size());
@@ -470,14 +479,14 @@ private Q_SLOTS:
     void snackBarFloatsAtTheBottomWithMargins()
     {
         PageFixture fx;
-        QPointer<SnackBar> bar =
-            SnackBar::show(fx.page, QStringLiteral("지식이 클립보드에 복사되었습니다."), SnackBar::Kind::Normal, 0);
+        QPointer<SnackBar> bar = SnackBar::show(fx.page, QStringLiteral("지식이 클립보드에 복사되었습니다."),
+                                                SnackBar::Kind::Normal, 0);
         QCOMPARE(bar->objectName(), QStringLiteral("snackBar"));
         QCOMPARE(bar->parentWidget(), fx.page);
         const QColor grey = SnackBar::colorOf(SnackBar::Kind::Normal);
         const auto expected = [&]() {
-            return QRect(QPoint(SnackBar::Margin, -1),
-                         QPoint(fx.page->width() - 1 - SnackBar::Margin, fx.page->height() - 1 - SnackBar::Margin));
+            return QRect(QPoint(SnackBar::Margin, -1), QPoint(fx.page->width() - 1 - SnackBar::Margin,
+                                                              fx.page->height() - 1 - SnackBar::Margin));
         };
         // Slides up into place: as painted, the bar keeps the margin from the page's bottom and sides.
         QTRY_COMPARE(paintedBar(fx, grey), expected());
@@ -513,11 +522,14 @@ private Q_SLOTS:
         auto *other = new QWidget(fx.page);
         other->setGeometry(0, 0, 200, 300);
         other->show();
-        QPointer<SnackBar> elsewhere = SnackBar::show(other, QStringLiteral("다른 화면"), SnackBar::Kind::Normal, 0);
-        QPointer<SnackBar> first = SnackBar::show(fx.page, QStringLiteral("메모가 삭제되었습니다."), SnackBar::Kind::Normal, 0,
-                                                  QStringLiteral("실행 취소"), []() {});
+        QPointer<SnackBar> elsewhere =
+            SnackBar::show(other, QStringLiteral("다른 화면"), SnackBar::Kind::Normal, 0);
+        QPointer<SnackBar> first =
+            SnackBar::show(fx.page, QStringLiteral("메모가 삭제되었습니다."), SnackBar::Kind::Normal, 0,
+                           QStringLiteral("실행 취소"), []() {});
         QSignalSpy firstDismissed(first.data(), &SnackBar::dismissed);
-        QPointer<SnackBar> second = SnackBar::show(fx.page, QStringLiteral("지식이 다른 성소로 이식(이동)되었습니다."));
+        QPointer<SnackBar> second =
+            SnackBar::show(fx.page, QStringLiteral("지식이 다른 성소로 이식(이동)되었습니다."));
 
         QCOMPARE(firstDismissed.count(), 1);
         QVERIFY(!first || !first->isVisible());
@@ -541,13 +553,13 @@ private Q_SLOTS:
         PageFixture fx;
         int runs = 0;
         QWidget *page = fx.page;
-        QPointer<SnackBar> bar = SnackBar::show(fx.page, QStringLiteral("메모가 삭제되었습니다."), SnackBar::Kind::Normal, 0,
-                                                QStringLiteral("실행 취소"), [&runs, page, actionShowsAnother]() {
-                                                    ++runs;
-                                                    if (actionShowsAnother)
-                                                        SnackBar::show(page, QStringLiteral("복구되었습니다."),
-                                                                       SnackBar::Kind::Success, 0);
-                                                });
+        QPointer<SnackBar> bar = SnackBar::show(
+            fx.page, QStringLiteral("메모가 삭제되었습니다."), SnackBar::Kind::Normal, 0,
+            QStringLiteral("실행 취소"), [&runs, page, actionShowsAnother]() {
+                ++runs;
+                if (actionShowsAnother)
+                    SnackBar::show(page, QStringLiteral("복구되었습니다."), SnackBar::Kind::Success, 0);
+            });
         QTest::qWait(600);
         QVERIFY(!bar.isNull());
         QVERIFY(bar->isVisible());
@@ -580,12 +592,14 @@ private Q_SLOTS:
         QFETCH(SnackBar::Kind, kind);
         QFETCH(QString, hue);
         PageFixture fx;
-        QPointer<SnackBar> bar = SnackBar::show(fx.page, QStringLiteral("비밀번호가 일치하지 않습니다."), kind, 0);
+        QPointer<SnackBar> bar =
+            SnackBar::show(fx.page, QStringLiteral("비밀번호가 일치하지 않습니다."), kind, 0);
         // Once faded in, the pixel just inside the bar's left end (clear of icon and text) shows its
         // colour; white text must stay readable on it.
         const auto matches = [&]() {
             const QImage shot = fx.window.grab().toImage();
-            const QPoint at = fx.page->mapTo(&fx.window, QPoint(SnackBar::Margin + 4, bar->geometry().center().y()));
+            const QPoint at =
+                fx.page->mapTo(&fx.window, QPoint(SnackBar::Margin + 4, bar->geometry().center().y()));
             const QColor c = shot.pixelColor(at);
             if (contrastWithWhite(c) < 4.5)
                 return false;
@@ -814,7 +828,8 @@ private Q_SLOTS:
         bar->show();
         QToolButton *search = bar->addActionButton(QStringLiteral("search"), QStringLiteral("메모 검색"),
                                                    QStringLiteral("searchButton"));
-        QToolButton *menu = bar->addActionButton(QStringLiteral("menu"), QStringLiteral("메뉴"), QStringLiteral("menuButton"));
+        QToolButton *menu = bar->addActionButton(QStringLiteral("menu"), QStringLiteral("메뉴"),
+                                                 QStringLiteral("menuButton"));
         QCOMPARE(bar->height(), AppBar::Height);
         QCOMPARE(bar->findChild<QToolButton *>(QStringLiteral("searchButton")), search);
         QCOMPARE(bar->findChild<QToolButton *>(QStringLiteral("menuButton")), menu);
@@ -849,7 +864,8 @@ private Q_SLOTS:
             QVERIFY2(near(bg, theme.appBarBackground, 2), qPrintable(describe(bg)));
             for (QToolButton *button : {search, back}) {
                 const QColor ink = inkOf(button->icon());
-                QVERIFY2(near(ink, theme.appBarForeground, 8), qPrintable(button->objectName() + describe(ink)));
+                QVERIFY2(near(ink, theme.appBarForeground, 8),
+                         qPrintable(button->objectName() + describe(ink)));
             }
             const QRect titleRect = bar->titleLabel()->geometry();
             const QColor titleInk = strongestInk(shot, titleRect, theme.appBarBackground);
@@ -886,7 +902,8 @@ private Q_SLOTS:
         QTest::newRow("after the back button") << false << "지식 보관소";
         QTest::newRow("centred, too long for the middle")
             << true << "아주 아주 긴 보관소 이름이 들어가서 가운데에 다 들어가지 못하는 경우";
-        QTest::newRow("leading, too long") << false << "아주 아주 긴 보관소 이름이 들어가서 가운데에 다 들어가지 못하는 경우";
+        QTest::newRow("leading, too long")
+            << false << "아주 아주 긴 보관소 이름이 들어가서 가운데에 다 들어가지 못하는 경우";
     }
     void appBarPlacesItsTitle()
     {
@@ -901,8 +918,8 @@ private Q_SLOTS:
                                                   QStringLiteral("backButton"));
         bar->setLeading(back);
         // Two actions against one leading button: the sides are of unequal width.
-        QToolButton *search =
-            bar->addActionButton(QStringLiteral("search"), QStringLiteral("검색"), QStringLiteral("searchButton"));
+        QToolButton *search = bar->addActionButton(QStringLiteral("search"), QStringLiteral("검색"),
+                                                   QStringLiteral("searchButton"));
         bar->addActionButton(QStringLiteral("menu"), QStringLiteral("메뉴"), QStringLiteral("menuButton"));
         bar->show();
         QCOMPARE(bar->title(), title);
@@ -985,7 +1002,8 @@ private Q_SLOTS:
         host.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host));
         const QPoint f = field->pos();
-        const QList<QPoint> edges = {f + QPoint(120, 0), f + QPoint(120, 43), f + QPoint(0, 22), f + QPoint(239, 22)};
+        const QList<QPoint> edges = {f + QPoint(120, 0), f + QPoint(120, 43), f + QPoint(0, 22),
+                                     f + QPoint(239, 22)};
         // Filled to its very edge (top, bottom and sides) with or without focus: no border line.
         for (const bool focused : {false, true}) {
             if (focused)
@@ -1000,7 +1018,8 @@ private Q_SLOTS:
             QVERIFY(!near(inside, theme.scaffoldBackground, 3));
             for (const QPoint &p : edges) {
                 const QColor c = shot.pixelColor(p);
-                QVERIFY2(near(c, inside, 3), qPrintable(describe(c) + QStringLiteral(" vs ") + describe(inside)));
+                QVERIFY2(near(c, inside, 3),
+                         qPrintable(describe(c) + QStringLiteral(" vs ") + describe(inside)));
             }
         }
         const QImage shot = host.grab().toImage();
@@ -1010,30 +1029,32 @@ private Q_SLOTS:
         QVERIFY2(near(clear, theme.scaffoldBackground, 3), qPrintable(describe(clear)));
     }
 
-    void applyingALookReachesEveryWidgetUnderTheRoot()
+    void applyingALookReachesEveryWidget()
     {
-        // With the app-wide style sheet in place, a theme switch must reach a bar that was already
-        // there, one built after the switch, and a dialog opened after it.
+        // Under the app-wide style sheet Qt hands a parent's palette neither to existing children nor
+        // to new ones reliably; a switch must still reach a bar that was already there, a page built
+        // on its own and added later (as the navigator's pages are), one built after the switch, and
+        // a dialog.
         PageFixture fx;
-        auto *nested = new QWidget(fx.page);
-        auto *layout = new QVBoxLayout(nested);
-        auto *before = new AppBar(nested);
+        auto *layout = new QVBoxLayout(fx.page);
+        auto *before = new AppBar(fx.page);
         layout->addWidget(before);
-        nested->resize(430, 300);
-        nested->show();
         for (const bool dark : {true, false, true}) {
             const MirelTheme theme = dark ? MirelTheme::darkTheme() : MirelTheme::lightTheme();
+            auto *loosePage = new QWidget;
+            auto *looseBar = new AppBar(loosePage);
             ThemeStyle::apply(&fx.window, theme);
             QVERIFY(!qApp->styleSheet().isEmpty());
-            auto *after = new AppBar(nested);
+            layout->addWidget(loosePage);
+            auto *after = new AppBar(fx.page);
             layout->addWidget(after);
-            for (AppBar *bar : {before, after}) {
+            for (AppBar *bar : {before, looseBar, after}) {
                 const QColor bg = bar->grab().toImage().pixelColor(bar->width() / 2, 2);
                 QVERIFY2(near(bg, theme.appBarBackground, 2), qPrintable(describe(bg)));
             }
-            auto *label = new QLabel(QStringLiteral("본문"), nested);
+            auto *label = new QLabel(QStringLiteral("본문"), fx.page);
             QVERIFY(near(label->palette().color(QPalette::WindowText), theme.bodyLarge, 2));
-            auto *dialog = new MirelDialog(nested);
+            auto *dialog = new MirelDialog(loosePage);
             QCOMPARE(dialog->isDark(), dark);
             QVERIFY(near(dialog->cardColor(), theme.card, 2));
             delete dialog;
@@ -1050,6 +1071,8 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("MIREL_SHOT_DIR not set");
         QVERIFY(QDir().mkpath(dir));
+        // Park the pointer away from the window, where earlier clicks left it, so nothing shows hover.
+        QCursor::setPos(QPoint(3000, 3000));
         for (const bool dark : {false, true}) {
             const MirelTheme theme = dark ? MirelTheme::darkTheme() : MirelTheme::lightTheme();
             const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -1059,11 +1082,13 @@ private Q_SLOTS:
             pageLayout->setContentsMargins(0, 0, 0, 0);
             pageLayout->setSpacing(0);
             auto *bar = new AppBar(fx.page);
-            bar->setLeading(bar->createIconButton(QStringLiteral("arrow_back_ios_new"), QStringLiteral("뒤로"),
-                                                  QStringLiteral("backButton")));
+            bar->setLeading(bar->createIconButton(QStringLiteral("arrow_back_ios_new"),
+                                                  QStringLiteral("뒤로"), QStringLiteral("backButton")));
             bar->setTitle(QStringLiteral("독서노트"));
-            bar->addActionButton(QStringLiteral("search"), QStringLiteral("메모 검색"), QStringLiteral("searchButton"));
-            bar->addActionButton(QStringLiteral("menu"), QStringLiteral("메뉴"), QStringLiteral("menuButton"));
+            bar->addActionButton(QStringLiteral("search"), QStringLiteral("메모 검색"),
+                                 QStringLiteral("searchButton"));
+            bar->addActionButton(QStringLiteral("menu"), QStringLiteral("메뉴"),
+                                 QStringLiteral("menuButton"));
             pageLayout->addWidget(bar);
             auto *body = new QWidget;
             auto *bodyLayout = new QVBoxLayout(body);
@@ -1077,8 +1102,9 @@ private Q_SLOTS:
                 auto *bubble = new QLabel(note);
                 bubble->setWordWrap(true);
                 bubble->setFont(Fonts::inter(15));
-                bubble->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px; padding: 12px 14px;")
-                                          .arg(theme.card.name()));
+                bubble->setStyleSheet(
+                    QStringLiteral("background: %1; border-radius: 18px; padding: 12px 14px;")
+                        .arg(theme.card.name()));
                 bodyLayout->addWidget(bubble);
             }
             auto *field = new QLineEdit;
@@ -1090,7 +1116,8 @@ private Q_SLOTS:
 
             // Dialog.
             auto *dialog = new MirelDialog(fx.page);
-            dialog->setTitle(QStringLiteral("보관소 삭제"), QStringLiteral("delete_outline"), QColor(0xE5, 0x39, 0x35));
+            dialog->setTitle(QStringLiteral("보관소 삭제"), QStringLiteral("delete_outline"),
+                             QColor(0xE5, 0x39, 0x35));
             dialog->setMessage(QStringLiteral("[독서노트] 보관소를 영구히 삭제하시겠습니까?"));
             dialog->addAction(QStringLiteral("취소"));
             dialog->addAction(QStringLiteral("삭제"), MirelDialog::ActionStyle::Destructive);
@@ -1120,13 +1147,16 @@ private Q_SLOTS:
                            QStringLiteral("실행 취소"), []() {});
             QTest::qWait(300);
             QVERIFY(composite(fx.window, nullptr).save(dir + QStringLiteral("/snack-%1.png").arg(look)));
-            SnackBar::show(fx.page, QStringLiteral("성공적으로 데이터를 복구했습니다!"), SnackBar::Kind::Success, 0);
+            SnackBar::show(fx.page, QStringLiteral("성공적으로 데이터를 복구했습니다!"),
+                           SnackBar::Kind::Success, 0);
             QTest::qWait(300);
-            QVERIFY(composite(fx.window, nullptr).save(dir + QStringLiteral("/snack-success-%1.png").arg(look)));
+            QVERIFY(
+                composite(fx.window, nullptr).save(dir + QStringLiteral("/snack-success-%1.png").arg(look)));
             SnackBar::show(fx.page, QStringLiteral("비밀번호가 일치하지 않습니다. 다시 시도해 주세요."),
                            SnackBar::Kind::Error, 0);
             QTest::qWait(300);
-            QVERIFY(composite(fx.window, nullptr).save(dir + QStringLiteral("/snack-error-%1.png").arg(look)));
+            QVERIFY(
+                composite(fx.window, nullptr).save(dir + QStringLiteral("/snack-error-%1.png").arg(look)));
             SnackBar::current(fx.page)->dismiss();
             QTest::qWait(250);
 
@@ -1135,10 +1165,11 @@ private Q_SLOTS:
             auto *sheetLayout = new QVBoxLayout(sheetContent);
             sheetLayout->setContentsMargins(8, 0, 8, 24);
             sheetLayout->setSpacing(0);
-            const QList<QPair<QString, QString>> rows = {{QStringLiteral("edit"), QStringLiteral("보관소 편집")},
-                                                         {QStringLiteral("star_border"), QStringLiteral("즐겨찾기")},
-                                                         {QStringLiteral("lock_outline"), QStringLiteral("잠금")},
-                                                         {QStringLiteral("delete_outline"), QStringLiteral("삭제")}};
+            const QList<QPair<QString, QString>> rows = {
+                {QStringLiteral("edit"), QStringLiteral("보관소 편집")},
+                {QStringLiteral("star_border"), QStringLiteral("즐겨찾기")},
+                {QStringLiteral("lock_outline"), QStringLiteral("잠금")},
+                {QStringLiteral("delete_outline"), QStringLiteral("삭제")}};
             for (const auto &[icon, label] : rows) {
                 auto *row = new QWidget;
                 auto *rowLayout = new QHBoxLayout(row);
@@ -1146,7 +1177,8 @@ private Q_SLOTS:
                 rowLayout->setSpacing(16);
                 auto *iconLabel = new QLabel;
                 const bool danger = icon == QLatin1String("delete_outline");
-                iconLabel->setPixmap(Icons::pixmap(icon, danger ? QColor(0xE5, 0x39, 0x35) : theme.bodyLarge, 24));
+                iconLabel->setPixmap(
+                    Icons::pixmap(icon, danger ? QColor(0xE5, 0x39, 0x35) : theme.bodyLarge, 24));
                 auto *text = new QLabel(label);
                 text->setFont(Fonts::inter(16, QFont::Medium));
                 rowLayout->addWidget(iconLabel);
@@ -1183,6 +1215,7 @@ private Q_SLOTS:
             QTest::qWait(300);
         }
         qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
     }
 };
 
