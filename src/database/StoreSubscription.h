@@ -3,6 +3,7 @@
 #include "database/ChangeNotifier.h"
 
 #include <QFuture>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -65,6 +66,15 @@ StoreSubscription::create(ChangeNotifier *notifier, StoreTables tables, std::fun
             }
         });
     };
-    sub->startRun();
+    // The first run starts from the event loop, never inside create(): a result that is ready at once
+    // must not reach the listener before the caller holds the subscription.
+    StoreSubscription *raw = sub.get();
+    QMetaObject::invokeMethod(
+        raw,
+        [raw]() {
+            if (!raw->m_running)
+                raw->startRun();
+        },
+        Qt::QueuedConnection);
     return sub;
 }
