@@ -1,4 +1,5 @@
 #include "components/AnnouncementBanner.h"
+#include "ui/Resources.h"
 
 #include "ui/Fonts.h"
 
@@ -9,17 +10,6 @@
 #include <QVariantAnimation>
 #include <QtMath>
 #include <cmath>
-
-// The app's pictures are compiled into the widget library; a static library keeps a resource only
-// when something refers to it, so register it explicitly before the first lookup.
-static void registerAppAssets()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(assets);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace {
 const QColor kAmber(0xFF, 0xC1, 0x07);
@@ -43,7 +33,7 @@ QColor withAlpha(QColor c, double alpha)
 // Drawn at twice the shown size so it stays sharp on high-density screens.
 QImage loadIcon(bool tinted)
 {
-    registerAppAssets();
+    ensureAppResources();
     QImage icon = QImage(QStringLiteral(":/assets/icon/app_icon.png"))
                       .scaled(2 * kIconSize, 2 * kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);

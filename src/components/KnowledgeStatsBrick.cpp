@@ -1,4 +1,5 @@
 #include "components/KnowledgeStatsBrick.h"
+#include "ui/Resources.h"
 
 #include "platform/Haptics.h"
 #include "services/RoomProvider.h"
@@ -10,17 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-
-// The app's pictures live in the widget library; a static library keeps a resource only when
-// something refers to it, so register it before the first lookup.
-static void registerAppAssets()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(assets);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace {
 constexpr int kPaddingH = 14;
@@ -41,7 +31,7 @@ const QColor kBolt(0xFF, 0xB3, 0x00);
 
 const QPixmap &appIcon()
 {
-    registerAppAssets();
+    ensureAppResources();
     static const QPixmap icon(QStringLiteral(":/assets/icon/app_icon.png"));
     return icon;
 }

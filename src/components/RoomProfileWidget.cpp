@@ -103,14 +103,14 @@ RoomProfileWidget::ProfileSpec RoomProfileWidget::parseProfile(const QString &pr
 {
     if (!profile.contains(QLatin1Char(':')))
         return {};
-    ProfileSpec spec;
-    spec.designed = true;
-    spec.pattern = profile.section(QLatin1Char(':'), 0, 0);
+    ProfileSpec design;
+    design.designed = true;
+    design.pattern = profile.section(QLatin1Char(':'), 0, 0);
     const QString colour = profile.section(QLatin1Char(':'), 1, 1);
     bool ok = false;
     const qulonglong value = colour.toULongLong(&ok, 16);
-    spec.argb = ok ? QRgb(value & 0xFFFFFFFFu) : DefaultColor;
-    return spec;
+    design.argb = ok ? QRgb(value & 0xFFFFFFFFu) : DefaultColor;
+    return design;
 }
 
 QString RoomProfileWidget::initialOf(const QString &title)
@@ -121,7 +121,7 @@ QString RoomProfileWidget::initialOf(const QString &title)
 void RoomProfileWidget::paintPicture(QPainter &painter, const QRectF &rect, const QString &profile,
                                      const QString &title, const QImage &grain)
 {
-    const ProfileSpec spec = parseProfile(profile);
+    const ProfileSpec design = parseProfile(profile);
     const QString initial = initialOf(title);
     const qreal side = qMin(rect.width(), rect.height());
     const QRectF square(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
@@ -131,7 +131,7 @@ void RoomProfileWidget::paintPicture(QPainter &painter, const QRectF &rect, cons
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
-    if (!spec.designed) {
+    if (!design.designed) {
         QPainterPath disc;
         disc.addEllipse(square);
         painter.fillPath(disc, withOpacity(PlainDisc, 0.5));
@@ -142,7 +142,7 @@ void RoomProfileWidget::paintPicture(QPainter &painter, const QRectF &rect, cons
         return;
     }
 
-    _buildDecoration(painter, square, spec, grain);
+    _buildDecoration(painter, square, design, grain);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QImage shadow = _initialShadow(initial, font, square.size(), dpr);
     painter.setOpacity(kShadowOpacity);
@@ -154,13 +154,13 @@ void RoomProfileWidget::paintPicture(QPainter &painter, const QRectF &rect, cons
     painter.restore();
 }
 
-void RoomProfileWidget::_buildDecoration(QPainter &painter, const QRectF &rect, const ProfileSpec &spec,
+void RoomProfileWidget::_buildDecoration(QPainter &painter, const QRectF &rect, const ProfileSpec &design,
                                          const QImage &grain)
 {
     QPainterPath disc;
     disc.addEllipse(rect);
-    const QColor colour = QColor::fromRgba(spec.argb);
-    if (spec.pattern == QLatin1String("dots")) {
+    const QColor colour = QColor::fromRgba(design.argb);
+    if (design.pattern == QLatin1String("dots")) {
         painter.fillPath(disc, colour);
         if (!grain.isNull()) {
             QBrush texture(grain);
@@ -171,22 +171,22 @@ void RoomProfileWidget::_buildDecoration(QPainter &painter, const QRectF &rect, 
             painter.fillPath(disc, texture);
             painter.restore();
         }
-    } else if (spec.pattern == QLatin1String("stripes")) {
+    } else if (design.pattern == QLatin1String("stripes")) {
         painter.fillPath(disc, colour);
         QLinearGradient sheen(rect.topLeft(), rect.bottomRight());
         sheen.setColorAt(0.0, colour);
-        sheen.setColorAt(1.0, withOpacity(spec.argb, 0.8));
+        sheen.setColorAt(1.0, withOpacity(design.argb, 0.8));
         painter.fillPath(disc, sheen);
-    } else if (spec.pattern == QLatin1String("circle")) {
+    } else if (design.pattern == QLatin1String("circle")) {
         // The radius is a fraction of the side, so the rim stops short of the gradient's full colour.
         QRadialGradient glow(rect.center(), 0.8 * rect.width());
-        glow.setColorAt(0.0, withOpacity(spec.argb, 0.5));
+        glow.setColorAt(0.0, withOpacity(design.argb, 0.5));
         glow.setColorAt(1.0, colour);
         painter.fillPath(disc, glow);
     } else {
         QLinearGradient fade(rect.topLeft(), rect.bottomRight());
         fade.setColorAt(0.0, colour);
-        fade.setColorAt(1.0, withOpacity(spec.argb, 0.6));
+        fade.setColorAt(1.0, withOpacity(design.argb, 0.6));
         painter.fillPath(disc, fade);
     }
 }
@@ -224,8 +224,9 @@ void RoomProfileWidget::watchTexture()
 void RoomProfileWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const ProfileSpec spec = parseProfile(m_profile);
-    const QImage grain =
-        spec.designed && spec.pattern == QLatin1String("dots") ? TextureCache::instance().grain() : QImage();
+    const ProfileSpec design = parseProfile(m_profile);
+    const QImage grain = design.designed && design.pattern == QLatin1String("dots")
+                             ? TextureCache::instance().grain()
+                             : QImage();
     paintPicture(painter, QRectF(0, 0, m_size, m_size), m_profile, m_title, grain);
 }

@@ -1,17 +1,11 @@
 #include "ui/Fonts.h"
 
+#include "ui/Resources.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QStringList>
-
-// The resources live in a static library; nothing refers to them by symbol, so the linker would drop
-// them unless they are initialised by name.
-static void initBundledResources()
-{
-    Q_INIT_RESOURCE(fonts);
-    Q_INIT_RESOURCE(assets);
-}
 
 namespace {
 bool g_loaded = false;
@@ -38,7 +32,7 @@ void Fonts::ensureLoaded()
     if (g_loaded)
         return;
     g_loaded = true;
-    initBundledResources();
+    ensureAppResources();
     for (int weight = 100; weight <= 900; weight += 100) {
         const QString file = QStringLiteral(":/fonts/outfit-latin-%1-normal.woff").arg(weight);
         if (!QFile::exists(file))

@@ -194,20 +194,20 @@ private Q_SLOTS:
 
     void parseProfile_data()
     {
-        using Spec = RoomProfileWidget::ProfileSpec;
+        using Design = RoomProfileWidget::ProfileSpec;
         QTest::addColumn<QString>("profile");
-        QTest::addColumn<Spec>("expected");
-        QTest::newRow("empty") << QString() << Spec{};
-        QTest::newRow("no colon") << "circle" << Spec{};
-        QTest::newRow("circle") << "circle:ff4285f4" << Spec{true, "circle", 0xFF4285F4};
-        QTest::newRow("dots, half alpha") << "dots:80112233" << Spec{true, "dots", 0x80112233};
-        QTest::newRow("stripes") << "stripes:ffabcdef" << Spec{true, "stripes", 0xFFABCDEF};
-        QTest::newRow("gradient, upper case") << "gradient:FF00C853" << Spec{true, "gradient", 0xFF00C853};
-        QTest::newRow("unknown pattern kept") << "waves:ff000000" << Spec{true, "waves", 0xFF000000};
-        QTest::newRow("colour not hex") << "dots:zz12" << Spec{true, "dots", 0xFF4285F4};
-        QTest::newRow("colour missing") << "stripes:" << Spec{true, "stripes", 0xFF4285F4};
-        QTest::newRow("six digits: transparent") << "circle:4285f4" << Spec{true, "circle", 0x004285F4};
-        QTest::newRow("extra piece ignored") << "dots:ff112233:old" << Spec{true, "dots", 0xFF112233};
+        QTest::addColumn<Design>("expected");
+        QTest::newRow("empty") << QString() << Design{};
+        QTest::newRow("no colon") << "circle" << Design{};
+        QTest::newRow("circle") << "circle:ff4285f4" << Design{true, "circle", 0xFF4285F4};
+        QTest::newRow("dots, half alpha") << "dots:80112233" << Design{true, "dots", 0x80112233};
+        QTest::newRow("stripes") << "stripes:ffabcdef" << Design{true, "stripes", 0xFFABCDEF};
+        QTest::newRow("gradient, upper case") << "gradient:FF00C853" << Design{true, "gradient", 0xFF00C853};
+        QTest::newRow("unknown pattern kept") << "waves:ff000000" << Design{true, "waves", 0xFF000000};
+        QTest::newRow("colour not hex") << "dots:zz12" << Design{true, "dots", 0xFF4285F4};
+        QTest::newRow("colour missing") << "stripes:" << Design{true, "stripes", 0xFF4285F4};
+        QTest::newRow("six digits: transparent") << "circle:4285f4" << Design{true, "circle", 0x004285F4};
+        QTest::newRow("extra piece ignored") << "dots:ff112233:old" << Design{true, "dots", 0xFF112233};
     }
 
     void parseProfile()
