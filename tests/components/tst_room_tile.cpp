@@ -214,10 +214,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, profile);
         QFETCH(RoomProfileWidget::ProfileSpec, expected);
-        const RoomProfileWidget::ProfileSpec spec = RoomProfileWidget::parseProfile(profile);
-        QCOMPARE(spec.designed, expected.designed);
-        QCOMPARE(spec.pattern, expected.pattern);
-        QCOMPARE(QString::number(spec.argb, 16), QString::number(expected.argb, 16));
+        const RoomProfileWidget::ProfileSpec design = RoomProfileWidget::parseProfile(profile);
+        QCOMPARE(design.designed, expected.designed);
+        QCOMPARE(design.pattern, expected.pattern);
+        QCOMPARE(QString::number(design.argb, 16), QString::number(expected.argb, 16));
     }
 
     void initialOf_data()
