@@ -124,12 +124,18 @@ QCoro::Task<qint64> RoomProvider::createRoom(QString title)
     co_return id;
 }
 
-QCoro::Task<> RoomProvider::deleteRoom(qint64 id)
+QCoro::Task<> RoomProvider::_writeThenReload(QFuture<int> write)
 {
     QPointer<RoomProvider> self(this);
-    co_await m_db.deleteRoom(id);
+    co_await write;
     if (self)
         co_await loadRooms();
+}
+
+QCoro::Task<> RoomProvider::deleteRoom(qint64 id)
+{
+    QFuture<int> write = m_db.deleteRoom(id);
+    co_await _writeThenReload(write);
 }
 
 const MemoRoom &RoomProvider::roomById(qint64 id) const
@@ -143,24 +149,20 @@ const MemoRoom &RoomProvider::roomById(qint64 id) const
 
 QCoro::Task<> RoomProvider::toggleLock(qint64 id)
 {
-    QPointer<RoomProvider> self(this);
     MemoRoomsCompanion change;
     change.id = id;
     change.isLocked = !roomById(id).isLocked;
-    co_await m_db.updateRoomCompanion(change);
-    if (self)
-        co_await loadRooms();
+    QFuture<int> write = m_db.updateRoomCompanion(change);
+    co_await _writeThenReload(write);
 }
 
 QCoro::Task<> RoomProvider::toggleFavorite(qint64 id)
 {
-    QPointer<RoomProvider> self(this);
     MemoRoomsCompanion change;
     change.id = id;
     change.isFavorite = !roomById(id).isFavorite;
-    co_await m_db.updateRoomCompanion(change);
-    if (self)
-        co_await loadRooms();
+    QFuture<int> write = m_db.updateRoomCompanion(change);
+    co_await _writeThenReload(write);
 }
 
 void RoomProvider::reorderRooms(int oldIndex, int newIndex)
@@ -176,26 +178,20 @@ void RoomProvider::reorderRooms(int oldIndex, int newIndex)
 
 QCoro::Task<> RoomProvider::updateRoomTitle(qint64 id, QString title)
 {
-    QPointer<RoomProvider> self(this);
-    co_await m_db.updateRoom(id, title);
-    if (self)
-        co_await loadRooms();
+    QFuture<int> write = m_db.updateRoom(id, title);
+    co_await _writeThenReload(write);
 }
 
 QCoro::Task<> RoomProvider::updateRoomNotice(qint64 id, QString notice)
 {
-    QPointer<RoomProvider> self(this);
-    co_await m_db.updateRoom(id, std::nullopt, notice);
-    if (self)
-        co_await loadRooms();
+    QFuture<int> write = m_db.updateRoom(id, std::nullopt, notice);
+    co_await _writeThenReload(write);
 }
 
 QCoro::Task<> RoomProvider::updateRoomProfile(qint64 id, QString design)
 {
-    QPointer<RoomProvider> self(this);
-    co_await m_db.updateRoom(id, std::nullopt, std::nullopt, std::nullopt, design);
-    if (self)
-        co_await loadRooms();
+    QFuture<int> write = m_db.updateRoom(id, std::nullopt, std::nullopt, std::nullopt, design);
+    co_await _writeThenReload(write);
 }
 
 QCoro::Task<QList<MemoItem>> RoomProvider::getResources(QString type, std::optional<qint64> roomId)

@@ -3,6 +3,7 @@
 #include "database/MemoItem.h"
 #include "database/MemoRoom.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -64,6 +65,8 @@ private:
     QCoro::Task<> _ensureAiRoom();
     QCoro::Task<> _seedMessages(qint64 roomId, QStringList messages);
     QCoro::Task<> _calculateXp();
+    // Every room change ends by re-reading the list (if this object still exists).
+    QCoro::Task<> _writeThenReload(QFuture<int> write);
     const MemoRoom &roomById(qint64 id) const;
 
     MirelDatabase &m_db;

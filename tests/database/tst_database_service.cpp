@@ -5,6 +5,7 @@
 #include "services/db/MessageDbService.h"
 #include "services/db/RoomDbService.h"
 #include "support/Await.h"
+#include "support/StoreFixtures.h"
 #include "support/TestProfile.h"
 
 #include <QFile>
@@ -17,19 +18,8 @@ class TestDatabaseService : public QObject
 private:
     std::unique_ptr<TestProfile> m_profile;
     DatabaseService &service() { return DatabaseService::instance(); }
-    qint64 room(const QString &title)
-    {
-        MemoRoomsCompanion c = MemoRoomsCompanion::insert(title);
-        c.updatedAt = Clock::now();
-        return await(service().database().createRoom(c));
-    }
-    MemoItem item(qint64 id)
-    {
-        for (const MemoItem &i : await(service().message().getAllItems()))
-            if (i.id == id)
-                return i;
-        return {};
-    }
+    qint64 room(const QString &title) { return StoreFixtures::makeRoom(title); }
+    MemoItem item(qint64 id) { return StoreFixtures::findItem(id); }
 
 private Q_SLOTS:
     void cleanup() { m_profile.reset(); }

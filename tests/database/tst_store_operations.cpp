@@ -6,6 +6,7 @@
 #include "database/connection/SqliteWorker.h"
 #include "services/db/DatabaseService.h"
 #include "support/Await.h"
+#include "support/StoreFixtures.h"
 #include "support/TestProfile.h"
 
 #include <QJsonDocument>
@@ -20,26 +21,9 @@ private:
     std::unique_ptr<TestProfile> m_profile;
     MirelDatabase &db() { return DatabaseService::instance().database(); }
 
-    qint64 room(const QString &title)
-    {
-        MemoRoomsCompanion c = MemoRoomsCompanion::insert(title);
-        c.updatedAt = Clock::now();
-        return await(db().createRoom(c));
-    }
-    MemoItem item(qint64 id)
-    {
-        for (const MemoItem &i : await(db().getAllItems()))
-            if (i.id == id)
-                return i;
-        return {};
-    }
-    MemoRoom roomById(qint64 id)
-    {
-        for (const MemoRoom &r : await(db().getAllRooms()))
-            if (r.id == id)
-                return r;
-        return {};
-    }
+    qint64 room(const QString &title) { return StoreFixtures::makeRoom(title); }
+    MemoItem item(qint64 id) { return StoreFixtures::findItem(id); }
+    MemoRoom roomById(qint64 id) { return StoreFixtures::findRoom(id); }
     static QDateTime at(const QString &iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs); }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 #include "database/MirelDatabase.h"
 #include "services/db/DatabaseService.h"
 #include "support/Await.h"
+#include "support/StoreFixtures.h"
 #include "support/TestProfile.h"
 
 #include <QtTest>
@@ -35,12 +36,7 @@ class TestWatchedQueries : public QObject
 private:
     std::unique_ptr<TestProfile> m_profile;
     MirelDatabase &db() { return DatabaseService::instance().database(); }
-    qint64 room(const QString &title)
-    {
-        MemoRoomsCompanion c = MemoRoomsCompanion::insert(title);
-        c.updatedAt = Clock::now();
-        return await(db().createRoom(c));
-    }
+    qint64 room(const QString &title) { return StoreFixtures::makeRoom(title); }
 
 private Q_SLOTS:
     void init() { m_profile = std::make_unique<TestProfile>(); }
