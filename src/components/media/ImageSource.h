@@ -1,0 +1,8 @@
+#pragma once
+
+// Where a new picture for a room comes from.
+enum class ImageSource
+{
+    Gallery,
+    Camera
+};
