@@ -166,10 +166,21 @@ private Q_SLOTS:
         view->setDistanceFromNewest(50.0 * 5000);
         QVERIFY(!view->rowWidget(0));
         QVERIFY(view->liveRowCount() <= window + 1);
-        bool found = false;
-        for (int row = 4990; row <= 5010; ++row)
-            found = found || view->rowWidget(row) != nullptr;
-        QVERIFY(found);
+        // The rows built are one unbroken stretch, and they cover the viewport.
+        QList<int> live;
+        for (int row = 0; row < view->count(); ++row) {
+            if (view->rowWidget(row))
+                live.append(row);
+        }
+        QCOMPARE(live.size(), view->liveRowCount());
+        QCOMPARE(live.last() - live.first() + 1, live.size());
+        QVERIFY(live.first() > 1000);
+        int covered = 0;
+        for (int row : live) {
+            const QRect r = view->rowWidget(row)->geometry().intersected(view->viewport()->rect());
+            covered += r.isValid() ? r.height() : 0;
+        }
+        QVERIFY(covered >= view->viewport()->height() - 60);
         // The scroll bar covers the whole list, not only the built rows.
         QVERIFY(view->verticalScrollBar()->maximum() > 50 * 99000);
     }
