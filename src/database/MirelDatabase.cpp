@@ -217,6 +217,20 @@ QFuture<MirelDatabase::Items> MirelDatabase::getItemsForRoom(qint64 roomId)
     });
 }
 
+QFuture<MirelDatabase::Items> MirelDatabase::getNewestItemsForRoom(qint64 roomId, int limit)
+{
+    return m_worker->run<Items>([roomId, limit](SqliteWorker &w) {
+        // Same order as getItemsForRoom (the index keeps ties of one second in id order), read from
+        // the newest end and turned round.
+        SQLite::Statement &s = w.statement(
+            itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" DESC, \"id\" DESC LIMIT ?"));
+        s.bind(1, static_cast<int64_t>(roomId));
+        s.bind(2, limit);
+        Items newestFirst = readItems(s);
+        return Items(newestFirst.crbegin(), newestFirst.crend());
+    });
+}
+
 std::unique_ptr<StoreSubscription> MirelDatabase::watchItemsForRoom(qint64 roomId,
                                                                     std::function<void(const Items &)> onData,
                                                                     StoreSubscription::ErrorListener onError)

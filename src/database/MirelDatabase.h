@@ -52,6 +52,8 @@ public:
     // Items
     QFuture<Items> getAllItems();
     QFuture<Items> getItemsForRoom(qint64 roomId);
+    // The newest `limit` items of a room, oldest of them first (the tail of getItemsForRoom).
+    QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
     std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId,
                                                          std::function<void(const Items &)> onData,
                                                          StoreSubscription::ErrorListener onError = {});

@@ -55,10 +55,15 @@ void ChatProvider::loadMessages(qint64 roomId)
 {
     m_subscription.reset();
     m_isLoading = true;
+    m_watchDelivered = false;
+    const quint64 generation = ++m_loadGeneration;
     notify();
+    // A large room takes a while to read whole; its newest items are on screen long before that.
+    loadNewestPage(roomId, generation);
     m_subscription = m_db.message().watchItemsForRoom(
         roomId,
         [this](const QList<MemoItem> &items) {
+            m_watchDelivered = true;
             m_pendingItems.clear();
             QList<MemoItem> newestFirst(items.crbegin(), items.crend());
             m_storedItems = std::move(newestFirst);
@@ -66,6 +71,25 @@ void ChatProvider::loadMessages(qint64 roomId)
             notify();
         },
         [](const QString &error) { ConsoleLog::debug(QStringLiteral("Timeline watch failed: ") + error); });
+}
+
+QCoro::Task<> ChatProvider::loadNewestPage(qint64 roomId, quint64 generation)
+{
+    QPointer<ChatProvider> self(this);
+    QList<MemoItem> page;
+    try {
+        page = co_await m_db.message().getNewestItemsForRoom(roomId, FirstPageSize);
+    } catch (const std::exception &) {
+        co_return; // the watch reports store failures
+    }
+    if (!self || m_disposed || generation != m_loadGeneration || m_watchDelivered)
+        co_return;
+    // Only worth showing when the room is larger than the page; otherwise the watch brings the same.
+    if (page.size() < FirstPageSize)
+        co_return;
+    m_storedItems = QList<MemoItem>(page.crbegin(), page.crend());
+    m_isLoading = false;
+    notify();
 }
 
 QString ChatProvider::classify(const QString &text, QString *content)

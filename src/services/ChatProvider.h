@@ -33,7 +33,11 @@ public:
     // Pending items (newest first) followed by stored items (newest first).
     QList<MemoItem> messages() const;
 
-    // (Re)starts the watch of the room's items.
+    // Items shown before a large room has been read whole.
+    static constexpr int FirstPageSize = 200;
+
+    // (Re)starts the watch of the room's items. A room with more items than the first page shows its
+    // newest page first (isLoading turns false then), and the whole list when the watch delivers it.
     void loadMessages(qint64 roomId);
 
     // "link" when the text holds a web address ("www." at the start gets "https://" in front),
@@ -62,6 +66,7 @@ Q_SIGNALS:
 private:
     MemoItem makePending(const QString &content, const QString &type);
     void removePending(qint64 temporaryId);
+    QCoro::Task<> loadNewestPage(qint64 roomId, quint64 generation);
     void notify();
 
     qint64 m_roomId;
@@ -70,6 +75,8 @@ private:
     QList<MemoItem> m_pendingItems;
     bool m_isLoading = true;
     bool m_disposed = false;
+    bool m_watchDelivered = false;
+    quint64 m_loadGeneration = 0;
     qint64 m_lastPendingId = 0;
     std::unique_ptr<StoreSubscription> m_subscription;
 };

@@ -96,7 +96,8 @@ private Q_SLOTS:
 
     void dateLabelUsesTwoDigitMonthAndDay()
     {
-        QCOMPARE(TimelineDates::label(QDateTime(QDate(2026, 3, 5), QTime(9, 0))), QStringLiteral("2026년 03월 05일"));
+        QCOMPARE(TimelineDates::label(QDateTime(QDate(2026, 3, 5), QTime(9, 0))),
+                 QStringLiteral("2026년 03월 05일"));
         QCOMPARE(TimelineDates::label(QDateTime(QDate(2025, 12, 31), QTime(23, 59))),
                  QStringLiteral("2025년 12월 31일"));
     }
@@ -114,12 +115,16 @@ private Q_SLOTS:
             << QList<QDateTime>{QDateTime(day.addDays(1), QTime(0, 1)), QDateTime(day, QTime(23, 59))}
             << QList<bool>{true, true};
         QTest::newRow("same day and month, other year")
-            << QList<QDateTime>{QDateTime(QDate(2026, 5, 20), QTime(8, 0)), QDateTime(QDate(2025, 5, 20), QTime(8, 0))}
+            << QList<QDateTime>{QDateTime(QDate(2026, 5, 20), QTime(8, 0)),
+                                QDateTime(QDate(2025, 5, 20), QTime(8, 0))}
             << QList<bool>{true, true};
         QTest::newRow("three days, two items each")
-            << QList<QDateTime>{QDateTime(day, QTime(20, 0)),           QDateTime(day, QTime(7, 0)),
-                                QDateTime(day.addDays(-1), QTime(22, 0)), QDateTime(day.addDays(-1), QTime(1, 0)),
-                                QDateTime(day.addDays(-5), QTime(12, 0)), QDateTime(day.addDays(-5), QTime(11, 0))}
+            << QList<QDateTime>{QDateTime(day, QTime(20, 0)),
+                                QDateTime(day, QTime(7, 0)),
+                                QDateTime(day.addDays(-1), QTime(22, 0)),
+                                QDateTime(day.addDays(-1), QTime(1, 0)),
+                                QDateTime(day.addDays(-5), QTime(12, 0)),
+                                QDateTime(day.addDays(-5), QTime(11, 0))}
             << QList<bool>{false, true, false, true, false, true};
     }
 
@@ -149,7 +154,8 @@ private Q_SLOTS:
         QVERIFY(view->rowWidget(0)->geometry().top() > view->rowWidget(1)->geometry().top());
         QVERIFY(view->rowWidget(1)->geometry().top() > view->rowWidget(2)->geometry().top());
         // The newest row ends the bottom padding above the viewport's bottom edge.
-        QCOMPARE(view->rowWidget(0)->geometry().bottom() + 1, view->viewport()->height() - TimelineView::EdgePadding);
+        QCOMPARE(view->rowWidget(0)->geometry().bottom() + 1,
+                 view->viewport()->height() - TimelineView::EdgePadding);
     }
 
     void onlyRowsNearTheScreenBecomeWidgets()
@@ -210,7 +216,8 @@ private Q_SLOTS:
         items.prepend(itemAt(10000, items.first().createdAt.addSecs(30)));
         view->setItems(items);
         QCOMPARE(view->distanceFromNewest(), 0.0);
-        QCOMPARE(view->rowWidget(0)->geometry().bottom() + 1, view->viewport()->height() - TimelineView::EdgePadding);
+        QCOMPARE(view->rowWidget(0)->geometry().bottom() + 1,
+                 view->viewport()->height() - TimelineView::EdgePadding);
     }
 
     void aChangedItemGetsAFreshRowAndOthersKeepTheirs()

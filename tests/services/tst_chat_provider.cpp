@@ -63,6 +63,40 @@ private Q_SLOTS:
         m_profile.reset();
     }
 
+    void aLargeRoomShowsItsNewestPageBeforeTheWholeList()
+    {
+        const int total = ChatProvider::FirstPageSize + 50;
+        const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+        // Pairs of items share a second: the page must keep the store's order for ties too.
+        for (int i = 0; i < total; ++i)
+            await(db().insertItemRaw(1000 + i, m_room, QString::number(i), QStringLiteral("text"),
+                                     start.addSecs(i / 2), false, std::nullopt));
+        ChatProvider chat(m_room);
+        QList<QList<MemoItem>> seen;
+        connect(&chat, &ChatProvider::changed, this, [&]() {
+            if (!chat.isLoading())
+                seen.append(chat.messages());
+        });
+        QVERIFY(settled(chat, total));
+        QVERIFY(seen.size() >= 2);
+        const QList<MemoItem> whole = seen.last();
+        QCOMPARE(whole.first().content, QString::number(total - 1));
+        QCOMPARE(seen.first().size(), ChatProvider::FirstPageSize);
+        QCOMPARE(seen.first(), whole.mid(0, ChatProvider::FirstPageSize));
+    }
+
+    void aSmallRoomIsDeliveredOnceWhole()
+    {
+        for (int i = 0; i < 3; ++i)
+            await(db().addItem(m_room, QString::number(i)));
+        ChatProvider chat(m_room);
+        int loadedDeliveries = 0;
+        connect(&chat, &ChatProvider::changed, this, [&]() { loadedDeliveries += chat.isLoading() ? 0 : 1; });
+        QVERIFY(settled(chat, 3));
+        QTest::qWait(50);
+        QCOMPARE(loadedDeliveries, 1);
+    }
+
     void textIsClassifiedAsTyped_data()
     {
         QTest::addColumn<QString>("typed");

@@ -21,7 +21,8 @@ QToolButton *iconButton(const QString &icon, const QString &tooltip, const QStri
     button->setIconSize(QSize(26, 26));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
     return button;
 }
 
@@ -54,8 +55,8 @@ ChatInputBrick::ChatInputBrick(QWidget *parent)
     : QWidget(parent), m_field(new ChatInputField), m_send(new SendButton), m_trailing(new QWidget)
 {
     setObjectName(QStringLiteral("chatInputBrick"));
-    m_attach = iconButton(QStringLiteral("add_circle_outline"), QStringLiteral("첨부"), QStringLiteral("attachButton"),
-                          ControlGrey);
+    m_attach = iconButton(QStringLiteral("add_circle_outline"), QStringLiteral("첨부"),
+                          QStringLiteral("attachButton"), ControlGrey);
     m_checklist = iconButton(QStringLiteral("checklist"), QStringLiteral("체크리스트"),
                              QStringLiteral("checklistButton"), ControlGrey);
 

@@ -21,7 +21,8 @@ ChatInputField::ChatInputField(QWidget *parent) : QTextEdit(parent)
     setTabChangesFocus(true);
     document()->setDocumentMargin(2);
     // The field sits on the white capsule in both looks, so its colours are fixed.
-    setStyleSheet(QStringLiteral("QTextEdit#messageInput { background: transparent; color: #1C1C1E; border: none; }"));
+    setStyleSheet(
+        QStringLiteral("QTextEdit#messageInput { background: transparent; color: #1C1C1E; border: none; }"));
     QPalette colors = palette();
     colors.setColor(QPalette::Text, QColor(0xFF1C1C1E));
     colors.setColor(QPalette::PlaceholderText, QColor(0xFF8E8E93));

@@ -21,7 +21,8 @@ constexpr int CapsulePadX = 12;
 constexpr int CapsulePadY = 4;
 } // namespace
 
-TimelineView::TimelineView(QWidget *parent) : QAbstractScrollArea(parent), m_scrollAnimation(new QVariantAnimation(this))
+TimelineView::TimelineView(QWidget *parent)
+    : QAbstractScrollArea(parent), m_scrollAnimation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("timeline"));
     setFrameShape(QFrame::NoFrame);
@@ -110,7 +111,8 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
     bool anchored = false;
     if (m_distance > 0.5 && count() > 0) {
         const qreal bottom = m_distance - EdgePadding;
-        const int row = std::min(m_heights.rowAt(static_cast<qint64>(std::max<qreal>(0, bottom))), count() - 1);
+        const int row =
+            std::min(m_heights.rowAt(static_cast<qint64>(std::max<qreal>(0, bottom))), count() - 1);
         anchorId = m_items.at(row).id;
         anchorOffset = bottom - m_heights.prefix(row);
         anchored = true;
@@ -134,7 +136,8 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
             }
         }
         auto measured = m_measured.constFind(item.id);
-        heights[static_cast<size_t>(i)] = measured != m_measured.constEnd() ? *measured : estimateHeight(item);
+        heights[static_cast<size_t>(i)] =
+            measured != m_measured.constEnd() ? *measured : estimateHeight(item);
     }
     // Rows seen before know their separator at once, so nothing below the viewport jumps.
     for (int i = 0; i < n; ++i) {
@@ -204,7 +207,8 @@ void TimelineView::measureRow(int row, QWidget *widget)
     // A row below the bottom edge that grows pushes older rows up; the view follows so the rows on
     // screen do not move. At the newest end the view stays at the end.
     if (m_distance > 0.5) {
-        const int anchorRow = m_heights.rowAt(static_cast<qint64>(std::max<qreal>(0, m_distance - EdgePadding)));
+        const int anchorRow =
+            m_heights.rowAt(static_cast<qint64>(std::max<qreal>(0, m_distance - EdgePadding)));
         if (row < anchorRow)
             m_distance += delta;
     }
@@ -221,7 +225,8 @@ void TimelineView::relayout()
         std::vector<int> heights(static_cast<size_t>(count()));
         for (int i = 0; i < count(); ++i) {
             const qint8 sep = m_separator[static_cast<size_t>(i)];
-            heights[static_cast<size_t>(i)] = estimateHeight(m_items.at(i)) + (sep == 1 ? separatorHeight() : 0);
+            heights[static_cast<size_t>(i)] =
+                estimateHeight(m_items.at(i)) + (sep == 1 ? separatorHeight() : 0);
         }
         m_heights.assign(std::move(heights));
     }
@@ -339,10 +344,13 @@ void TimelineView::scheduleRelayout()
     if (m_relayoutPending)
         return;
     m_relayoutPending = true;
-    QMetaObject::invokeMethod(this, [this]() {
-        if (m_relayoutPending)
-            relayout();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            if (m_relayoutPending)
+                relayout();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TimelineView::eventFilter(QObject *watched, QEvent *event)

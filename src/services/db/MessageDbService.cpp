@@ -23,6 +23,11 @@ MessageDbService::watchItemsForRoom(qint64 roomId, std::function<void(const Item
     return m_db.watchItemsForRoom(roomId, std::move(onData), std::move(onError));
 }
 
+QFuture<MessageDbService::Items> MessageDbService::getNewestItemsForRoom(qint64 roomId, int limit)
+{
+    return m_db.getNewestItemsForRoom(roomId, limit);
+}
+
 QFuture<MessageDbService::Items> MessageDbService::getItemsForRoom(qint64 roomId)
 {
     return m_db.getItemsForRoom(roomId);
