@@ -234,6 +234,26 @@ private Q_SLOTS:
         QVERIFY(view->rowWidget(2) != replaced.data());
     }
 
+    void aRowThatTakesTheNewRecordKeepsItsWidgetAndIsMeasuredAgain()
+    {
+        auto view = makeView(50);
+        QList<MemoItem> given;
+        view->setRowUpdater([&given](QWidget *row, const MemoItem &item) {
+            given.append(item);
+            static_cast<FixedRow *>(row)->setRowHeight(90);
+            return true;
+        });
+        QList<MemoItem> items = minuteItems(5);
+        view->setItems(items);
+        QWidget *row = view->rowWidget(2);
+        items[2].content = QStringLiteral("[x] done");
+        view->setItems(items);
+        QCOMPARE(view->rowWidget(2), row);
+        QCOMPARE(given.size(), 1);
+        QCOMPARE(given.first().content, QStringLiteral("[x] done"));
+        QCOMPARE(row->geometry().height(), 90);
+    }
+
     void aRowThatGrowsIsMeasuredAgain()
     {
         auto view = makeView(50);

@@ -146,13 +146,24 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
     }
     m_heights.assign(std::move(heights));
 
-    // Widgets of vanished or changed items go; the row is built afresh from the new record.
+    // Widgets of vanished items go; a changed item updates its row in place when the row can take
+    // it, and is built afresh otherwise.
     const QList<qint64> liveIds = m_live.keys();
     for (qint64 id : liveIds) {
-        if (!present.contains(id) || changedLive.contains(id)) {
+        if (!present.contains(id)) {
             m_measured.remove(id);
             destroyRow(id);
+            continue;
         }
+        auto changed = changedLive.constFind(id);
+        if (changed == changedLive.constEnd())
+            continue;
+        m_measured.remove(id);
+        LiveRow &row = m_live[id];
+        if (m_updater && row.widget && m_updater(row.widget, **changed))
+            row.item = **changed;
+        else
+            destroyRow(id);
     }
 
     if (anchored) {

@@ -32,7 +32,12 @@ public:
     explicit TimelineView(QWidget *parent = nullptr);
     ~TimelineView() override;
 
+    // Gives a live row the newer record of its item; true when the widget took it (it keeps its state
+    // and is measured again), false to have the row built afresh.
+    using RowUpdater = std::function<bool(QWidget *row, const MemoItem &item)>;
+
     void setRowFactory(RowFactory factory) { m_factory = std::move(factory); }
+    void setRowUpdater(RowUpdater updater) { m_updater = std::move(updater); }
     // The items, newest first. Rows whose item is unchanged keep their widget (and its state).
     void setItems(QList<MemoItem> newestFirst);
     const QList<MemoItem> &items() const { return m_items; }
@@ -80,6 +85,7 @@ private:
     void destroyRow(qint64 id);
 
     RowFactory m_factory;
+    RowUpdater m_updater;
     QList<MemoItem> m_items;
     HeightIndex m_heights;
     // Per row: -1 not known yet, 0 no separator, 1 separator.
