@@ -8,7 +8,7 @@
 #include "components/RoomListView.h"
 #include "components/UpdateDialog.h"
 #include "platform/Haptics.h"
-#include "screens/ChatRoomPage.h"
+#include "screens/ChatRoomScreen.h"
 #include "services/RoomProvider.h"
 #include "services/UpdateService.h"
 #include "ui/AppBar.h"
@@ -224,7 +224,7 @@ QCoro::Task<> ChatListScreen::_onRoomTap(MemoRoom room)
     }
     if (!m_navigator)
         co_return;
-    auto *page = new ChatRoomPage(room, m_rooms);
+    auto *page = new ChatRoomScreen(room, m_rooms);
     m_navigator->push(page);
 }
 

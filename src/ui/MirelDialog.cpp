@@ -105,6 +105,9 @@ protected:
         case MirelDialog::ActionStyle::Destructive:
             fg = m_dark ? QColor(0xEF, 0x53, 0x50) : QColor(0xD3, 0x2F, 0x2F);
             break;
+        case MirelDialog::ActionStyle::Accent:
+            fg = QColor(0xFF, 0xB3, 0x00);
+            break;
         case MirelDialog::ActionStyle::Text:
             fg = m_text;
             break;

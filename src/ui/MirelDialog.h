@@ -24,9 +24,10 @@ class MirelDialog : public QDialog
 public:
     enum class ActionStyle
     {
-        Text,       // a quiet text button ("취소", "닫기")
-        Primary,    // filled amber
-        Destructive // red text ("삭제")
+        Text,        // a quiet text button ("취소", "닫기")
+        Primary,     // filled amber
+        Destructive, // red text ("삭제")
+        Accent       // amber 0xFFFFB300 text ("계속" of a warning)
     };
 
     static constexpr int CardRadius = 24;

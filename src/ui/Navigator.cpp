@@ -7,6 +7,15 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
     setObjectName(QStringLiteral("navigator"));
 }
 
+Navigator *Navigator::of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
 void Navigator::setHome(QWidget *page)
 {
     while (count() > 0) {

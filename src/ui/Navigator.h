@@ -12,6 +12,8 @@ class Navigator : public QStackedWidget
     Q_OBJECT
 public:
     explicit Navigator(QWidget *parent = nullptr);
+    // The navigator `widget` sits in (the nearest one up its parent chain), or nullptr.
+    static Navigator *of(QWidget *widget);
 
     void setHome(QWidget *page);
     QCoro::Task<QVariant> push(QWidget *page);

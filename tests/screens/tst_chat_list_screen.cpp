@@ -7,7 +7,7 @@
 #include "platform/ExternalOpener.h"
 #include "platform/Haptics.h"
 #include "screens/ChatListScreen.h"
-#include "screens/ChatRoomPage.h"
+#include "screens/ChatRoomScreen.h"
 #include "services/ChatProvider.h"
 #include "services/RoomProvider.h"
 #include "services/SecurityService.h"
@@ -233,7 +233,7 @@ private Q_SLOTS:
         start();
         tapTile(0);
         QTRY_COMPARE(m_nav->count(), 2);
-        auto *page = qobject_cast<ChatRoomPage *>(m_nav->currentPage());
+        auto *page = qobject_cast<ChatRoomScreen *>(m_nav->currentPage());
         QVERIFY(page);
         QCOMPARE(page->room().id, m_screen->shownRooms().first().id);
         QCOMPARE(page->chat()->roomId(), page->room().id);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QTest::keyClicks(field, "1234");
         QTest::mouseClick(dialog->findChild<QPushButton *>("passcodeEnter"), Qt::LeftButton);
         QTRY_COMPARE(m_nav->count(), 2);
-        QCOMPARE(qobject_cast<ChatRoomPage *>(m_nav->currentPage())->room().id, room.id);
+        QCOMPARE(qobject_cast<ChatRoomScreen *>(m_nav->currentPage())->room().id, room.id);
     }
 
     void dragReordersTheList()

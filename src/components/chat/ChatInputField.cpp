@@ -1,12 +1,15 @@
 #include "components/chat/ChatInputField.h"
 
+#include "components/media/MediaInput.h"
 #include "ui/Fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 ChatInputField::ChatInputField(QWidget *parent) : QTextEdit(parent)
 {
@@ -34,20 +37,23 @@ ChatInputField::ChatInputField(QWidget *parent) : QTextEdit(parent)
 
 int ChatInputField::lineHeight() const
 {
-    return QFontMetrics(font()).lineSpacing();
+    // The document lays lines out at the font's height (no extra leading).
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
 }
 
 int ChatInputField::visibleLines() const
 {
-    const qreal docHeight = document()->size().height() - 2 * document()->documentMargin();
-    const int lines = static_cast<int>(std::ceil(docHeight / lineHeight() - 0.01));
+    // Visual lines: wrapped lines count, so a long paragraph grows the field like line breaks do.
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
     return std::clamp(lines, 1, MaxLines);
 }
 
 QSize ChatInputField::sizeHint() const
 {
-    const int h = visibleLines() * lineHeight() + 2 * static_cast<int>(document()->documentMargin()) +
-                  2 * frameWidth() + 4;
+    const int margin = static_cast<int>(std::ceil(document()->documentMargin()));
+    const int h = visibleLines() * lineHeight() + 2 * margin + 2 * frameWidth();
     return {200, h};
 }
 
@@ -109,4 +115,20 @@ void ChatInputField::replaceText(const QString &text)
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
     m_touched = true;
+}
+
+bool ChatInputField::canInsertFromMimeData(const QMimeData *source) const
+{
+    return MediaInput::canPaste(source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void ChatInputField::insertFromMimeData(const QMimeData *source)
+{
+    if (MediaInput::canPaste(source)) {
+        Q_EMIT mediaPasted(source);
+        return;
+    }
+    // Text only: formatting from the clipboard never reaches a plain memo.
+    if (source->hasText())
+        insertPlainText(source->text());
 }

@@ -29,12 +29,16 @@ public:
 
 Q_SIGNALS:
     void sendRequested();
+    // A paste that carries a picture or files rather than text; the screen sends them.
+    void mediaPasted(const QMimeData *mime);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     int lineHeight() const;

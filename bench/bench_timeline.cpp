@@ -1,0 +1,214 @@
+// Opening a room and scrolling its timeline: a room of 100,000 items beside one of 100.
+// Prints figures; asserts nothing. Run: QT_QPA_PLATFORM=offscreen ./build/bench/bench_timeline
+#include "components/chat/TimelineView.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "database/MirelDatabase.h"
+#include "screens/ChatRoomScreen.h"
+#include "services/ChatProvider.h"
+#include "services/db/DatabaseService.h"
+#include "ui/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+template <typename T> T wait(QFuture<T> f)
+{
+    if (!f.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> w;
+        QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        w.setFuture(f);
+        loop.exec();
+    }
+    return f.result();
+}
+
+double rssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Text items of mixed length, one in ten a checklist, spread over days.
+void fillRoom(const QString &path, qint64 roomId, int count)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(
+        db, "INSERT INTO memo_items (room_id, content, type, created_at) VALUES (?, ?, 'text', ?);", -1, &st,
+        nullptr);
+    QRandomGenerator random(42);
+    const qint64 newest = Clock::toUnixSeconds(Clock::now());
+    const QByteArray words = "지식 memo note idea 생각 link reading list plan meeting summary ";
+    for (int i = 0; i < count; ++i) {
+        QByteArray text;
+        if (i % 10 == 0) {
+            text = "[ ] first task\n[x] done task\n[ ] another one " + QByteArray::number(i);
+        } else {
+            const int length = 10 + random.bounded(i % 7 == 0 ? 600 : 120);
+            while (text.size() < length)
+                text += words.mid(random.bounded(int(words.size()) - 12), 12);
+            if (i % 13 == 0)
+                text += "\nsecond line\nthird line";
+        }
+        sqlite3_bind_int64(st, 1, roomId);
+        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, newest - qint64(count - i) * 600);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+struct OpenFigures
+{
+    double firstFrameMs = 0;
+    double wholeListMs = 0;
+    double addedMiB = 0;
+};
+
+// Waits for the first paint of the timeline's viewport that shows rows.
+class FirstFrame : public QObject
+{
+public:
+    explicit FirstFrame(TimelineView *view) : m_view(view) { view->viewport()->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_view->liveRowCount() > 0)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TimelineView *m_view;
+};
+
+void spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+OpenFigures openRoom(int count, std::vector<double> *scrollFrames)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    DatabaseService::resetForTesting();
+    AppPaths::setDataDir(dir.path() + QStringLiteral("/data"));
+    AppPaths::setTempDir(dir.path());
+    DatabaseService::instance().init();
+    MirelDatabase &db = DatabaseService::instance().database();
+    MemoRoomsCompanion c = MemoRoomsCompanion::insert(QStringLiteral("bench"));
+    c.updatedAt = Clock::now();
+    const qint64 roomId = wait(db.createRoom(c));
+    fillRoom(AppPaths::databasePath(), roomId, count);
+    MemoRoom room;
+    for (const MemoRoom &r : wait(db.getAllRooms()))
+        if (r.id == roomId)
+            room = r;
+
+    OpenFigures figures;
+    const double before = rssMiB();
+    QElapsedTimer timer;
+    timer.start();
+    auto *screen = new ChatRoomScreen(room, nullptr);
+    screen->resize(420, 860);
+    FirstFrame frame(screen->timeline());
+    screen->show();
+    spinUntil([&]() { return frame.painted; });
+    figures.firstFrameMs = timer.nsecsElapsed() / 1e6;
+    spinUntil([&]() { return screen->chat()->storedItems().size() == count; });
+    figures.wholeListMs = timer.nsecsElapsed() / 1e6;
+    spinUntil([] { return false; }, 300);
+    figures.addedMiB = rssMiB() - before;
+
+    if (scrollFrames) {
+        TimelineView *view = screen->timeline();
+        // Through the first 1,000 rows, 40 px a frame, painting each frame as the screen would.
+        int rowsPassed = 0;
+        while (rowsPassed < 1000) {
+            QElapsedTimer frameTimer;
+            frameTimer.start();
+            view->setDistanceFromNewest(view->distanceFromNewest() + 40);
+            screen->repaint();
+            scrollFrames->push_back(frameTimer.nsecsElapsed() / 1e6);
+            rowsPassed = 0;
+            for (int row = 0; row < view->count(); ++row) {
+                if (view->rowWidget(row)) {
+                    rowsPassed = row;
+                    break;
+                }
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+    delete screen;
+    QCoreApplication::processEvents();
+    DatabaseService::resetForTesting();
+    return figures;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fonts::ensureLoaded();
+    // A warm-up open so both measured rooms meet loaded fonts and caches alike.
+    openRoom(100, nullptr);
+
+    const OpenFigures small = openRoom(100, nullptr);
+    std::vector<double> frames;
+    const OpenFigures large = openRoom(100000, &frames);
+    std::printf("Room of 100 items:     first frame %8.1f ms, whole list %8.1f ms, memory +%6.1f MiB\n",
+                small.firstFrameMs, small.wholeListMs, small.addedMiB);
+    std::printf("Room of 100,000 items: first frame %8.1f ms, whole list %8.1f ms, memory +%6.1f MiB\n",
+                large.firstFrameMs, large.wholeListMs, large.addedMiB);
+    std::printf("First frame ratio (100,000 / 100): %.2fx\n",
+                large.firstFrameMs / std::max(0.01, small.firstFrameMs));
+    double sum = 0;
+    for (double f : frames)
+        sum += f;
+    std::printf(
+        "Scrolling through 1,000 rows (%zu frames of 40 px): mean %.2f ms, p95 %.2f ms, max %.2f ms\n",
+        frames.size(), frames.empty() ? 0 : sum / double(frames.size()), percentile(frames, 0.95),
+        percentile(frames, 1.0));
+    std::fflush(stdout);
+    return 0;
+}

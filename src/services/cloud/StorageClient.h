@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+
+// A storage request that did not give what was asked; the text is readable and never holds the key.
+class StorageError : public std::runtime_error
+{
+public:
+    explicit StorageError(const QString &reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+// The hosted backend's file storage, through the app's SupabaseClient.
+class StorageClient
+{
+public:
+    static constexpr std::chrono::milliseconds DefaultTimeout{15000};
+
+    // A download address of `path` in `bucket` that is good for `expiresInSeconds`:
+    // POST <base>/storage/v1/object/sign/<bucket>/<path> with {"expiresIn":N}; the answer's
+    // "signedURL" is relative to <base>/storage/v1. Raises StorageError when the cloud is not
+    // configured, the server refuses (its message is passed on), or nothing answers in time.
+    static QCoro::Task<QString> createSignedUrl(QString bucket, QString path, int expiresInSeconds,
+                                                std::chrono::milliseconds timeout = DefaultTimeout);
+
+    // Each segment percent-encoded where it leaves [A-Za-z0-9._-]; the slashes between them kept.
+    static QString encodeObjectPath(const QString &path);
+};

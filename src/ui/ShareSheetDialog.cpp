@@ -1,0 +1,220 @@
+#include "ui/ShareSheetDialog.h"
+
+#include "core/ConsoleLog.h"
+#include "ui/Fonts.h"
+#include "ui/SnackBar.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPromise>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <memory>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+std::optional<QString> g_nextSavePath;
+
+QString css(const QColor &c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(QString::number(c.alphaF(), 'f', 3));
+}
+
+QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, const QString &name)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The app's style sheet stops palette inheritance, so the colour is given to the label itself.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+    return label;
+}
+
+// Opens a dialog without a nested event loop; Rejected when it is destroyed before it finished.
+QCoro::Task<int> runDialog(QDialog *dialog)
+{
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    QFuture<int> outcome = promise->future();
+    const auto settle = [promise](int result) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(result);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle]() { settle(QDialog::Rejected); });
+    QPointer<QDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await outcome;
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
+} // namespace
+
+QString ShareSheetDialog::textCopiedMessage()
+{
+    return QStringLiteral("공유할 내용이 클립보드에 복사되었습니다.");
+}
+
+QString ShareSheetDialog::pathCopiedMessage()
+{
+    return QStringLiteral("파일 경로가 클립보드에 복사되었습니다.");
+}
+
+QString ShareSheetDialog::savedMessage()
+{
+    return QStringLiteral("파일이 저장되었습니다.");
+}
+
+QString ShareSheetDialog::saveFailedMessage()
+{
+    return QStringLiteral("파일을 저장하지 못했습니다.");
+}
+
+ShareSheetDialog::ShareSheetDialog(const ShareRequest &request, QWidget *page)
+    : MirelDialog(page), m_request(request)
+{
+    setObjectName(QStringLiteral("shareSheetDialog"));
+    setDismissible(true);
+    setTitle(QStringLiteral("지식 공유"), QStringLiteral("ios_share"), QColor(0xFF, 0xC1, 0x07));
+
+    const QColor card = cardColor();
+    const bool darkCard = card.lightness() < 128;
+    const QColor text = darkCard ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1C, 0x1C, 0x1E);
+    QColor faint = text;
+    faint.setAlphaF(0.6f);
+
+    const QFileInfo info(request.filePath);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("shareSheetContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(makeLabel(info.fileName(), Fonts::inter(15, QFont::DemiBold), text,
+                                QStringLiteral("shareSheetFileName")));
+    column->addWidget(makeLabel(QDir::toNativeSeparators(info.absolutePath()), Fonts::inter(12), faint,
+                                QStringLiteral("shareSheetFolder")));
+    if (!request.text.isEmpty()) {
+        column->addSpacing(8);
+        column->addWidget(makeLabel(request.text, Fonts::inter(13), text, QStringLiteral("shareSheetText")));
+    }
+    setContentWidget(content);
+
+    QPushButton *close = addAction(QStringLiteral("닫기"));
+    close->setObjectName(QStringLiteral("shareSheetClose"));
+    QPushButton *copy = addAction(QStringLiteral("경로 복사"));
+    copy->setObjectName(QStringLiteral("shareSheetCopyPath"));
+    QPushButton *save = addAction(QStringLiteral("다른 이름으로 저장"), true);
+    save->setObjectName(QStringLiteral("shareSheetSave"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(copy, &QPushButton::clicked, this, [this]() { done(CopyPath); });
+    connect(save, &QPushButton::clicked, this, [this]() { done(SaveCopy); });
+}
+
+void ShareSheetDialog::install()
+{
+    if (ShareSheet::hasPresenter())
+        return;
+    ShareSheet::setPresenter(
+        [](QWidget *origin, const ShareRequest &request) { present(QPointer<QWidget>(origin), request); });
+}
+
+void ShareSheetDialog::setNextSavePathForTesting(std::optional<QString> path)
+{
+    g_nextSavePath = std::move(path);
+}
+
+QCoro::Task<> ShareSheetDialog::present(QPointer<QWidget> page, ShareRequest request)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!request.isFile()) {
+        if (clipboard)
+            clipboard->setText(request.text);
+        if (page)
+            SnackBar::show(page, textCopiedMessage());
+        co_return;
+    }
+
+    auto *dialog = new ShareSheetDialog(request, page);
+    const int choice = co_await MirelDialog::ask(dialog);
+    if (choice == CopyPath) {
+        if (clipboard) {
+            auto *mime = new QMimeData;
+            mime->setText(request.filePath);
+            mime->setUrls({QUrl::fromLocalFile(request.filePath)});
+            clipboard->setMimeData(mime);
+        }
+        if (page)
+            SnackBar::show(page, pathCopiedMessage());
+        co_return;
+    }
+    if (choice != SaveCopy)
+        co_return;
+
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString suggested = QDir(downloads.isEmpty() ? QDir::homePath() : downloads)
+                                  .filePath(QFileInfo(request.filePath).fileName());
+    const QString target = co_await askSavePath(page, suggested);
+    if (target.isEmpty())
+        co_return;
+    const bool saved = copyFile(request.filePath, target);
+    if (page)
+        SnackBar::show(page, saved ? savedMessage() : saveFailedMessage(),
+                       saved ? SnackBar::Kind::Success : SnackBar::Kind::Error);
+}
+
+QCoro::Task<QString> ShareSheetDialog::askSavePath(QPointer<QWidget> page, QString suggested)
+{
+    if (g_nextSavePath) {
+        const QString answer = *g_nextSavePath;
+        g_nextSavePath.reset();
+        co_return answer;
+    }
+    if (!page)
+        co_return QString();
+    QPointer<QFileDialog> dialog = new QFileDialog(page, QStringLiteral("다른 이름으로 저장"));
+    dialog->setObjectName(QStringLiteral("shareSaveDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(suggested);
+    const int result = co_await runDialog(dialog);
+    // The dialog is deleted later, so its selection can still be read here.
+    if (!dialog || result != QDialog::Accepted)
+        co_return QString();
+    const QStringList files = dialog->selectedFiles();
+    co_return files.isEmpty() ? QString() : files.first();
+}
+
+bool ShareSheetDialog::copyFile(const QString &from, const QString &to)
+{
+    if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
+        return QFileInfo(from).isFile();
+    // The save-as dialog already asked before replacing a file; QFile::copy never overwrites.
+    if (QFileInfo::exists(to) && !QFile::remove(to)) {
+        ConsoleLog::debug(QStringLiteral("Share save failed: cannot replace ") + to);
+        return false;
+    }
+    QFile source(from);
+    if (!source.copy(to)) {
+        ConsoleLog::debug(QStringLiteral("Share save failed: ") + source.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,163 @@
+// The memo search of a room: which items a query finds, and the screen that shows them as
+// highlighted bubbles while the user types.
+#include "components/chat/BubbleText.h"
+#include "components/chat/BubbleTextContent.h"
+#include "components/chat/ChatBubble.h"
+#include "screens/ChatSearchScreen.h"
+#include "services/ChatProvider.h"
+#include "services/RoomProvider.h"
+#include "support/Await.h"
+#include "support/StoreFixtures.h"
+#include "support/TestProfile.h"
+#include "ui/Navigator.h"
+#include "utils/MemoSearch.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+MemoItem item(qint64 id, const QString &content, const QString &type = ItemType::Text)
+{
+    MemoItem i;
+    i.id = id;
+    i.roomId = 1;
+    i.content = content;
+    i.type = type;
+    i.createdAt = QDateTime::currentDateTime();
+    return i;
+}
+
+QList<qint64> idsOf(const QList<MemoItem> &items)
+{
+    QList<qint64> ids;
+    for (const MemoItem &i : items)
+        ids << i.id;
+    return ids;
+}
+
+qint64 addItem(qint64 room, const QString &content, int secondsAgo, bool locked = false)
+{
+    MemoItemsCompanion c = MemoItemsCompanion::insert(room, content);
+    c.type = ItemType::Text;
+    c.createdAt = QDateTime::currentDateTime().addSecs(-secondsAgo);
+    if (locked)
+        c.isLocked = true;
+    return await(StoreFixtures::db().addItemCompanion(c));
+}
+
+QList<ChatBubble *> bubblesOf(const ChatSearchScreen &screen)
+{
+    QList<ChatBubble *> bubbles = screen.findChildren<ChatBubble *>();
+    std::sort(bubbles.begin(), bubbles.end(), [](ChatBubble *a, ChatBubble *b) { return a->y() < b->y(); });
+    return bubbles;
+}
+} // namespace
+
+class TestChatSearchScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filtersByContent_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("found");
+        QTest::newRow("capital query inside a word") << QStringLiteral("APPLE") << QList<qint64>{1, 5};
+        QTest::newRow("single space") << QStringLiteral(" ") << QList<qint64>{1, 3, 4};
+        QTest::newRow("not trimmed") << QStringLiteral(" pie") << QList<qint64>{1};
+        QTest::newRow("hangul") << QStringLiteral("우유") << QList<qint64>{3};
+        QTest::newRow("locked items too") << QStringLiteral("비밀") << QList<qint64>{4};
+        QTest::newRow("any type, content only") << QStringLiteral("photo") << QList<qint64>{2};
+        QTest::newRow("reactions are not searched") << QStringLiteral("👍") << QList<qint64>{};
+        QTest::newRow("no match") << QStringLiteral("zebra") << QList<qint64>{};
+        QTest::newRow("empty query") << QString() << QList<qint64>{};
+    }
+    void filtersByContent()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, found);
+        MemoItem locked = item(4, QStringLiteral("금고 비밀 번호"));
+        locked.isLocked = true;
+        MemoItem reacted = item(5, QStringLiteral("pineapple"));
+        reacted.reactions = QStringLiteral("👍");
+        // In the provider's order (newest first); the result keeps it.
+        const QList<MemoItem> items = {item(1, QStringLiteral("Apple pie")),
+                                       item(2, QStringLiteral("/data/photo.png"), ItemType::Image),
+                                       item(3, QStringLiteral("[ ] 우유 사기")), locked, reacted};
+        QCOMPARE(idsOf(MemoSearch::filter(items, query)), found);
+    }
+
+    void searchesWhileTyping()
+    {
+        TestProfile profile;
+        RoomProvider rooms;
+        QVERIFY(QTest::qWaitFor([&rooms]() { return rooms.isReady(); }, 10000));
+        const qint64 room = await(rooms.createRoom(QStringLiteral("검색")));
+        const qint64 plain = addItem(room, QStringLiteral("pineapple juice"), 300);
+        const qint64 locked = addItem(room, QStringLiteral("apple 금고"), 200, true);
+        addItem(room, QStringLiteral("바나나"), 100);
+        ChatProvider chat(room);
+        QTRY_COMPARE(chat.storedItems().size(), 3);
+
+        Navigator navigator;
+        QWidget home;
+        navigator.setHome(&home);
+        auto *screen = new ChatSearchScreen(&chat);
+        navigator.push(screen);
+        navigator.resize(430, 800);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        navigator.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+        QLineEdit *field = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        QVERIFY(field);
+        QCOMPARE(field->placeholderText(), QStringLiteral("메모 내용 검색..."));
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(!screen->showsResults());
+        QCOMPARE(screen->emptyText(), QStringLiteral("찾으려는 단어를 입력하세요."));
+
+        QTest::keyClicks(field, QStringLiteral("APP"));
+        QVERIFY(screen->hasSearched());
+        QVERIFY(screen->showsResults());
+        // Newest first, as the provider holds them; the locked one is listed like any other.
+        QCOMPARE(idsOf(screen->results()), (QList<qint64>{locked, plain}));
+        QList<ChatBubble *> bubbles = bubblesOf(*screen);
+        QCOMPARE(bubbles.size(), 2);
+        QCOMPARE(bubbles.at(0)->item().id, locked);
+        QVERIFY(bubbles.at(0)->isSealed());
+        QCOMPARE(bubbles.at(1)->highlightQuery(), QStringLiteral("APP"));
+        QVERIFY(bubbles.at(1)->textContent()->text());
+
+        // Items arriving now are found at the next keystroke only.
+        const qint64 later = addItem(room, QStringLiteral("apple pie"), 0);
+        QTRY_COMPARE(chat.storedItems().size(), 4);
+        QCOMPARE(screen->results().size(), 2);
+        QTest::keyClick(field, Qt::Key_L);
+        QCOMPARE(idsOf(screen->results()), (QList<qint64>{later, locked, plain}));
+
+        field->setText(QStringLiteral("없는 단어"));
+        QVERIFY(!screen->showsResults());
+        QCOMPARE(screen->emptyText(), QStringLiteral("검색 결과가 없습니다."));
+        QCOMPARE(bubblesOf(*screen).size(), 0);
+
+        field->clear();
+        QVERIFY(!screen->hasSearched());
+        QCOMPARE(screen->emptyText(), QStringLiteral("찾으려는 단어를 입력하세요."));
+
+        field->setText(QStringLiteral(" "));
+        QCOMPARE(idsOf(screen->results()), (QList<qint64>{later, locked, plain}));
+
+        // The back arrow closes the screen.
+        QPointer<ChatSearchScreen> guard(screen);
+        auto *back = screen->findChild<QToolButton *>(QStringLiteral("backButton"));
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(navigator.currentPage(), &home);
+        navigator.removeWidget(&home);
+    }
+};
+
+QTEST_MAIN(TestChatSearchScreen)
+#include "tst_chat_search_screen.moc"
