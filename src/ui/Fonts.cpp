@@ -96,3 +96,13 @@ bool Fonts::hasIcons()
     ensureLoaded();
     return !g_iconFamily.isEmpty();
 }
+
+QFont Fonts::emoji(qreal pixelSize)
+{
+    QFont font = inter(pixelSize);
+    QStringList families = font.families();
+    families.removeAll(QStringLiteral("Noto Color Emoji"));
+    families.prepend(QStringLiteral("Noto Color Emoji"));
+    font.setFamilies(families);
+    return font;
+}

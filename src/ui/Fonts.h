@@ -15,6 +15,9 @@ public:
     static QFont outfit(qreal pixelSize, int weight = QFont::Normal);
     static QFont inter(qreal pixelSize, int weight = QFont::Normal);
     static QFont icons(qreal pixelSize);
+    // For emoji shown on their own (reactions): the colour emoji font first, since text fonts also
+    // carry plain glyphs (a black heart) that would win over the emoji variation selector.
+    static QFont emoji(qreal pixelSize);
 
     // Whether the bundled Outfit files were found (they come from the npm package at build time).
     static bool hasOutfit();

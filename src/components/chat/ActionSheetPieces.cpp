@@ -39,14 +39,7 @@ EmojiButton::EmojiButton(const QString &emoji, QWidget *parent) : TintButton(par
 {
     setText(emoji);
     setToolTip(emoji);
-    // The colour emoji font first: text fonts also carry a plain heart, which would win over the
-    // variation selector that asks for the emoji form.
-    QFont font = Fonts::inter(26);
-    QStringList families = font.families();
-    families.removeAll(QStringLiteral("Noto Color Emoji"));
-    families.prepend(QStringLiteral("Noto Color Emoji"));
-    font.setFamilies(families);
-    setFont(font);
+    setFont(Fonts::emoji(26));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(48);
 }

@@ -16,7 +16,7 @@ ReactionsBox::ReactionsBox(const QString &reactions, QWidget *parent) : QWidget(
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    const QFont font = Fonts::inter(12);
+    const QFont font = Fonts::emoji(12);
     for (const QString &piece : split(reactions)) {
         m_pieces.emplace_back(piece, font);
         const WrappedText &text = m_pieces.back();
