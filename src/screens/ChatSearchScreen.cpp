@@ -3,6 +3,7 @@
 #include "components/media/MediaCards.h"
 
 #include "components/chat/ChatBubble.h"
+#include "components/chat/TimelineView.h"
 #include "platform/Haptics.h"
 #include "services/ChatProvider.h"
 #include "ui/AppBar.h"
@@ -13,7 +14,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -29,8 +29,7 @@ const QColor kEmptyGrey(0x9E, 0x9E, 0x9E);
 
 ChatSearchScreen::ChatSearchScreen(QPointer<ChatProvider> chat, QWidget *parent)
     : QWidget(parent), m_chat(std::move(chat)), m_appBar(new AppBar(this)), m_field(new QLineEdit),
-      m_body(new QStackedWidget(this)), m_scroll(new QScrollArea), m_resultsHost(new QWidget),
-      m_resultsLayout(new QVBoxLayout(m_resultsHost))
+      m_body(new QStackedWidget(this)), m_results(new TimelineView)
 {
     MediaCards::ensureInstalled();
     setObjectName(QStringLiteral("chatSearchScreen"));
@@ -55,20 +54,16 @@ ChatSearchScreen::ChatSearchScreen(QPointer<ChatProvider> chat, QWidget *parent)
         _performSearch(query, m_chat ? m_chat->messages() : QList<MemoItem>());
     });
 
-    m_resultsHost->setObjectName(QStringLiteral("searchResultsHost"));
-    m_resultsLayout->setContentsMargins(0, 8, 0, 8);
-    m_resultsLayout->setSpacing(0);
-    m_resultsLayout->addStretch(1);
-    m_scroll->setObjectName(QStringLiteral("searchResults"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_resultsHost);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_resultsHost->setAutoFillBackground(false);
-
+    // A room can hold 100,000 items, and a one-letter query can match most of them: the results are
+    // a windowed list like the timeline, top to bottom, without day separators.
+    m_results->setObjectName(QStringLiteral("searchResults"));
+    m_results->setTopDown(true);
+    m_results->setSeparatorsEnabled(false);
+    m_results->setRowFactory([this](const MemoItem &item, QWidget *parent) -> QWidget * {
+        return new ChatBubble(item, m_field->text(), m_chat, parent);
+    });
     m_body->addWidget(_buildEmptySearch());
-    m_body->addWidget(m_scroll);
+    m_body->addWidget(m_results);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,21 +105,15 @@ void ChatSearchScreen::_performSearch(const QString &query, const QList<MemoItem
 void ChatSearchScreen::rebuild()
 {
     // Results are rebuilt from scratch at every keystroke; no bubble outlives the query it shows.
-    while (m_resultsLayout->count() > 1) {
-        QLayoutItem *entry = m_resultsLayout->takeAt(0);
-        delete entry->widget();
-        delete entry;
-    }
+    m_results->resetRows();
     m_emptyText->setText(m_hasSearched ? NoResultText : PromptText);
     if (m_searchResults.isEmpty()) {
+        m_results->setItems({});
         m_body->setCurrentIndex(0);
         return;
     }
-    const QString query = m_field->text();
-    int row = 0;
-    for (const MemoItem &item : std::as_const(m_searchResults))
-        m_resultsLayout->insertWidget(row++, new ChatBubble(item, query, m_chat, m_resultsHost));
     m_body->setCurrentIndex(1);
+    m_results->setItems(m_searchResults);
 }
 
 QString ChatSearchScreen::emptyText() const

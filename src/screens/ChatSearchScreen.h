@@ -10,9 +10,8 @@ class AppBar;
 class ChatProvider;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
+class TimelineView;
 
 // Finds memo items of the open room by their text while the user types. It searches the items its
 // ChatProvider holds at each keystroke (never the store) and shows the matches as ordinary bubbles
@@ -33,6 +32,8 @@ public:
     // The text under the crossed-out magnifier (prompt or no result).
     QString emptyText() const;
     bool showsResults() const;
+    // The result list: only rows near the visible range exist as bubbles.
+    TimelineView *resultList() const { return m_results; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,9 +47,7 @@ private:
     AppBar *m_appBar;
     QLineEdit *m_field;
     QStackedWidget *m_body;
-    QScrollArea *m_scroll;
-    QWidget *m_resultsHost;
-    QVBoxLayout *m_resultsLayout;
+    TimelineView *m_results;
     QLabel *m_emptyText = nullptr;
     QList<MemoItem> m_searchResults;
     bool m_hasSearched = false;

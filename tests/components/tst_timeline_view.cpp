@@ -266,6 +266,34 @@ private Q_SLOTS:
         QCOMPARE(view->rowWidget(4)->geometry().top(), olderTop - 80);
     }
 
+    void aTopDownListStartsAtTheTopWithoutSeparators()
+    {
+        auto view = std::make_unique<TimelineView>();
+        view->setTopDown(true);
+        view->setSeparatorsEnabled(false);
+        view->setRowFactory(
+            [](const MemoItem &, QWidget *parent) -> QWidget * { return new FixedRow(50, parent); });
+        view->resize(400, 600);
+        view->show();
+        QList<MemoItem> items;
+        for (int i = 0; i < 3; ++i)
+            items.append(itemAt(i + 1, QDateTime(QDate(2026, 1, 1 + i), QTime(9, 0))));
+        view->setItems(items);
+        QCOMPARE(view->rowWidget(0)->geometry().top(), TimelineView::EdgePadding);
+        QCOMPARE(view->rowWidget(1)->geometry().top(), TimelineView::EdgePadding + 50);
+        QVERIFY(!view->hasSeparator(0) && !view->hasSeparator(2));
+
+        view->setItems(minuteItems(5000));
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        view->verticalScrollBar()->setValue(50 * 1000);
+        QVERIFY(!view->rowWidget(0));
+        QCOMPARE(qRound(view->distanceFromNewest()), view->verticalScrollBar()->value());
+        view->resetRows();
+        QCOMPARE(view->liveRowCount(), 0);
+        view->setItems(minuteItems(5000));
+        QCOMPARE(view->rowWidget(0)->geometry().top(), TimelineView::EdgePadding);
+    }
+
     void scrollToNewestAnimatesBackToTheEnd()
     {
         auto view = makeView(50);

@@ -3,6 +3,7 @@
 #include "components/chat/BubbleText.h"
 #include "components/chat/BubbleTextContent.h"
 #include "components/chat/ChatBubble.h"
+#include "components/chat/TimelineView.h"
 #include "screens/ChatSearchScreen.h"
 #include "services/ChatProvider.h"
 #include "services/RoomProvider.h"
@@ -46,9 +47,15 @@ qint64 addItem(qint64 room, const QString &content, int secondsAgo, bool locked 
     return await(StoreFixtures::db().addItemCompanion(c));
 }
 
+// The bubbles the result list shows, top to bottom.
 QList<ChatBubble *> bubblesOf(const ChatSearchScreen &screen)
 {
-    QList<ChatBubble *> bubbles = screen.findChildren<ChatBubble *>();
+    QList<ChatBubble *> bubbles;
+    TimelineView *list = screen.resultList();
+    for (int row = 0; row < list->count(); ++row) {
+        if (auto *bubble = qobject_cast<ChatBubble *>(list->rowWidget(row)))
+            bubbles.append(bubble);
+    }
     std::sort(bubbles.begin(), bubbles.end(), [](ChatBubble *a, ChatBubble *b) { return a->y() < b->y(); });
     return bubbles;
 }
@@ -86,6 +93,34 @@ private Q_SLOTS:
                                        item(2, QStringLiteral("/data/photo.png"), ItemType::Image),
                                        item(3, QStringLiteral("[ ] 우유 사기")), locked, reacted};
         QCOMPARE(idsOf(MemoSearch::filter(items, query)), found);
+    }
+
+    void aQueryMatchingAWholeLargeRoomBuildsOnlyTheVisibleBubbles()
+    {
+        TestProfile profile;
+        const qint64 room = StoreFixtures::makeRoom(QStringLiteral("큰 방"));
+        const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+        for (int i = 0; i < 600; ++i)
+            await(StoreFixtures::db().insertItemRaw(5000 + i, room, QStringLiteral("note %1").arg(i),
+                                                    QStringLiteral("text"), start.addSecs(i), false,
+                                                    std::nullopt));
+        ChatProvider chat(room);
+        QTRY_COMPARE(chat.storedItems().size(), 600);
+        Navigator navigator;
+        QWidget home;
+        navigator.setHome(&home);
+        auto *screen = new ChatSearchScreen(&chat);
+        navigator.push(screen);
+        navigator.resize(430, 800);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        screen->searchField()->setText(QStringLiteral("note"));
+        QCOMPARE(screen->results().size(), 600);
+        QVERIFY(screen->resultList()->liveRowCount() > 5);
+        QVERIFY(screen->resultList()->liveRowCount() < 60);
+        // The newest result is the first row, at the top.
+        const QList<ChatBubble *> shown = bubblesOf(*screen);
+        QCOMPARE(shown.first()->item().content, QStringLiteral("note 599"));
     }
 
     void searchesWhileTyping()

@@ -35,7 +35,7 @@ TimelineView::TimelineView(QWidget *parent)
             return;
         // The user moved the bar or turned the wheel: that wins over a running scroll.
         m_scrollAnimation->stop();
-        setDistanceFromNewest(verticalScrollBar()->maximum() - value);
+        setDistanceFromNewest(m_topDown ? value : verticalScrollBar()->maximum() - value);
     });
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setDistanceFromNewest(value.toReal()); });
@@ -81,6 +81,8 @@ int TimelineView::estimateHeight(const MemoItem &item) const
 
 int TimelineView::separatorFor(int row) const
 {
+    if (!m_separators)
+        return 0;
     qint8 &known = const_cast<qint8 &>(m_separator[static_cast<size_t>(row)]);
     if (known < 0) {
         const bool oldest = row + 1 >= count();
@@ -177,6 +179,15 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
     relayout();
 }
 
+void TimelineView::resetRows()
+{
+    const QList<qint64> liveIds = m_live.keys();
+    for (qint64 id : liveIds)
+        destroyRow(id);
+    m_measured.clear();
+    m_distance = 0;
+}
+
 QWidget *TimelineView::rowWidget(int row) const
 {
     if (row < 0 || row >= count())
@@ -187,10 +198,14 @@ QWidget *TimelineView::rowWidget(int row) const
 
 QRect TimelineView::rowRect(int row) const
 {
+    const int h = m_heights.height(row);
+    if (m_topDown) {
+        const qreal top = EdgePadding + m_heights.prefix(row) - m_distance;
+        return {SidePadding, static_cast<int>(std::lround(top)), rowWidth(), h};
+    }
     const int vh = viewport()->height();
     const qreal bottom = vh + m_distance - EdgePadding - m_heights.prefix(row);
-    const int top = static_cast<int>(std::lround(bottom)) - m_heights.height(row);
-    return {SidePadding, top, rowWidth(), m_heights.height(row)};
+    return {SidePadding, static_cast<int>(std::lround(bottom)) - h, rowWidth(), h};
 }
 
 void TimelineView::destroyRow(qint64 id)
@@ -304,7 +319,8 @@ void TimelineView::syncScrollBar()
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, maximum);
     bar->setPageStep(vh);
-    bar->setValue(maximum - static_cast<int>(std::lround(m_distance)));
+    const int distance = static_cast<int>(std::lround(m_distance));
+    bar->setValue(m_topDown ? distance : maximum - distance);
     m_syncing = false;
 }
 

@@ -37,13 +37,21 @@ public:
     using RowUpdater = std::function<bool(QWidget *row, const MemoItem &item)>;
 
     void setRowFactory(RowFactory factory) { m_factory = std::move(factory); }
+    // A plain list instead of a timeline: row 0 at the top, the position counted from the top edge,
+    // no day separators (search results). Set before the first items.
+    void setTopDown(bool topDown) { m_topDown = topDown; }
+    void setSeparatorsEnabled(bool enabled) { m_separators = enabled; }
     void setRowUpdater(RowUpdater updater) { m_updater = std::move(updater); }
     // The items, newest first. Rows whose item is unchanged keep their widget (and its state).
     void setItems(QList<MemoItem> newestFirst);
     const QList<MemoItem> &items() const { return m_items; }
+    // Drops every row widget and measure, so the next setItems() builds all rows afresh (the rows
+    // depend on more than their item, such as a search query).
+    void resetRows();
     int count() const { return static_cast<int>(m_items.size()); }
 
-    // Distance in pixels between the viewport's bottom edge and the newest row's end.
+    // Distance in pixels between the viewport's bottom edge and the newest row's end (top-down: between
+    // the viewport's top edge and the list's start).
     qreal distanceFromNewest() const { return m_distance; }
     void setDistanceFromNewest(qreal distance);
     void scrollToNewest(int durationMs, const QEasingCurve &curve);
@@ -99,6 +107,8 @@ private:
     int m_last = -1;
     int m_measuredWidth = -1;
     bool m_syncing = false;
+    bool m_topDown = false;
+    bool m_separators = true;
     bool m_relayoutPending = false;
     QVariantAnimation *m_scrollAnimation;
 };
