@@ -2,6 +2,7 @@
 // unreadable files.
 #include "components/media/AudioPlayerCard.h"
 #include "core/MirelTheme.h"
+#include "support/MediaFixtures.h"
 #include "support/TestProfile.h"
 #include "ui/ThemeStyle.h"
 
@@ -11,34 +12,6 @@
 #include <QtMath>
 #include <QtTest>
 #include <memory>
-
-namespace {
-// A mono 16-bit PCM WAV file with a tone of the given length.
-void writeTone(const QString &path, int ms)
-{
-    constexpr int rate = 8000;
-    const int samples = rate * ms / 1000;
-    QByteArray pcm;
-    QDataStream pcmOut(&pcm, QIODevice::WriteOnly);
-    pcmOut.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < samples; ++i)
-        pcmOut << qint16(6000 * qSin(2 * M_PI * 440 * i / rate));
-
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + pcm.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(pcm.size());
-    out.writeRawData(pcm.constData(), int(pcm.size()));
-}
-} // namespace
 
 class TestAudioPlayerCard : public QObject
 {
@@ -51,7 +24,7 @@ private:
     QString tone(const QString &name, int ms)
     {
         const QString path = m_profile->path(name);
-        writeTone(path, ms);
+        MediaFixtures::writeTone(path, ms);
         return path;
     }
     AudioPlayerCard *addCard(const QString &path)

@@ -14,15 +14,19 @@
 #include "screens/ChatRoomScreen.h"
 #include "screens/ChatSearchScreen.h"
 #include "services/ChatProvider.h"
+#include "services/ImageLoader.h"
 #include "services/RoomProvider.h"
 #include "services/db/DatabaseService.h"
 #include "support/Await.h"
+#include "support/LocalHttpServer.h"
+#include "support/MediaFixtures.h"
 #include "support/StoreFixtures.h"
 #include "support/TestProfile.h"
 #include "ui/AppBar.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "ui/ThemeStyle.h"
+#include "utils/MediaUtil.h"
 
 #include <QDir>
 
@@ -449,6 +453,75 @@ private Q_SLOTS:
             m_nav->grab().save(
                 QDir(dir).filePath(dark ? "room_scrolled_dark.png" : "room_scrolled_light.png"));
         }
+    }
+
+    void aRoomWithMediaInBothLooks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aRoomWithMediaInBothLooks()
+    {
+        QFETCH(bool, dark);
+        // A page with a preview, and a picture for it and for the video still, on loopback.
+        LocalHttpServer server;
+        server.serve(QStringLiteral("/still.png"), 200,
+                     MediaFixtures::png(QColor(0xFF2E7D32), QSize(480, 270)), "image/png");
+        server.serve(
+            QStringLiteral("/article"), 200,
+            QStringLiteral("<html><head><title>x</title><meta property=\"og:title\" content=\"질문하는 "
+                           "법\"><meta property=\"og:description\" content=\"좋은 질문이 좋은 답을 "
+                           "부른다는 이야기\"><meta property=\"og:image\" content=\"/still.png\">"
+                           "</head><body></body></html>")
+                .toUtf8(),
+            "text/html; charset=utf-8");
+        const QUrl still = server.url(QStringLiteral("/still.png"));
+        ImageLoader::setAddressMapForTesting(
+            [still](const QUrl &url) { return url.host() == QStringLiteral("127.0.0.1") ? url : still; });
+        const QString picture = m_profile->path(QStringLiteral("sunset.png"));
+        QVERIFY(MediaFixtures::writePng(picture, QColor(0xFFFF7043), QSize(800, 600)));
+        const std::optional<QString> thumb = await(MediaUtil::generateImageThumbnail(picture));
+        const QString document = m_profile->path(QStringLiteral("회의록_2026.pdf"));
+        QFile(document).open(QIODevice::WriteOnly);
+        const QString voice = m_profile->path(QStringLiteral("voice.wav"));
+        MediaFixtures::writeTone(voice, 3000);
+
+        const QDateTime t = QDateTime::currentDateTime().addSecs(-3600);
+        const QString article = server.url(QStringLiteral("/article")).toString();
+        await(db().insertItemRaw(1, m_room, article, QStringLiteral("link"), t, false, std::nullopt));
+        await(db().insertItemRaw(2, m_room,
+                                 QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ 나중에 볼 강연"),
+                                 QStringLiteral("link"), t.addSecs(60), false, std::nullopt));
+        await(db().insertItemRaw(3, m_room, picture, QStringLiteral("image"), t.addSecs(120), false,
+                                 QStringLiteral("❤️"), thumb));
+        await(db().insertItemRaw(4, m_room, document, QStringLiteral("file"), t.addSecs(180), false,
+                                 std::nullopt));
+        await(db().insertItemRaw(5, m_room, voice, QStringLiteral("audio"), t.addSecs(240), false,
+                                 std::nullopt));
+        Preferences::setBool("is_dark_mode", dark);
+        open();
+        ThemeStyle::apply(m_nav.get(), dark ? MirelTheme::darkTheme() : MirelTheme::lightTheme());
+        QTRY_COMPARE(m_screen->timeline()->count(), 5);
+        // Every media row got its card.
+        for (int row = 0; row < 5; ++row) {
+            auto *bubble = qobject_cast<ChatBubble *>(m_screen->timeline()->rowWidget(row));
+            QVERIFY2(bubble && bubble->card(), qPrintable(QString::number(row)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(server.hits(QStringLiteral("/article")) > 0, 5000);
+        QTest::qWait(1500); // previews and pictures arrive
+        const QString dir = qEnvironmentVariable("MIREL_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            m_nav->grab().save(QDir(dir).filePath(dark ? "room_media_dark.png" : "room_media_light.png"));
+            m_screen->timeline()->setDistanceFromNewest(600);
+            m_nav->grab().save(
+                QDir(dir).filePath(dark ? "room_media_top_dark.png" : "room_media_top_light.png"));
+            m_screen->actions()->showSheet(m_screen->timeline()->items().at(2));
+            QTest::qWait(300);
+            m_nav->grab().save(QDir(dir).filePath(dark ? "room_actions_dark.png" : "room_actions_light.png"));
+        }
+        ImageLoader::setAddressMapForTesting({});
     }
 
     void closingDisposesTheRoomsState()

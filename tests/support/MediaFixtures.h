@@ -3,11 +3,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QWidget>
+#include <QtMath>
 
 // Small pictures and pixel checks for the media card tests.
 namespace MediaFixtures {
@@ -66,6 +69,32 @@ inline bool saveShot(QWidget &widget, const QString &name,
     image.fill(background);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image.save(QDir(dir).filePath(name));
+}
+
+// A mono 16-bit PCM WAV file with a tone of the given length.
+inline void writeTone(const QString &path, int ms)
+{
+    constexpr int rate = 8000;
+    const int samples = rate * ms / 1000;
+    QByteArray pcm;
+    QDataStream pcmOut(&pcm, QIODevice::WriteOnly);
+    pcmOut.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < samples; ++i)
+        pcmOut << qint16(6000 * qSin(2 * M_PI * 440 * i / rate));
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + pcm.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(pcm.size());
+    out.writeRawData(pcm.constData(), int(pcm.size()));
 }
 
 } // namespace MediaFixtures
