@@ -1,4 +1,5 @@
 #include "ui/MirelDialog.h"
+#include "ui/DialogRun.h"
 
 #include "platform/Haptics.h"
 #include "ui/Fonts.h"
@@ -486,21 +487,5 @@ void MirelDialog::closeEvent(QCloseEvent *event)
 
 QCoro::Task<int> MirelDialog::ask(MirelDialog *dialog)
 {
-    auto promise = std::make_shared<QPromise<int>>();
-    promise->start();
-    QFuture<int> outcome = promise->future();
-    const auto settle = [promise](int result) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(result);
-        promise->finish();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle]() { settle(QDialog::Rejected); });
-    QPointer<MirelDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await outcome;
-    if (guard)
-        guard->deleteLater();
-    co_return result;
+    return runDialog(dialog);
 }

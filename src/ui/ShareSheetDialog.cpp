@@ -1,4 +1,5 @@
 #include "ui/ShareSheetDialog.h"
+#include "ui/DialogRun.h"
 
 #include "core/ConsoleLog.h"
 #include "ui/Fonts.h"
@@ -45,27 +46,6 @@ QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, c
     return label;
 }
 
-// Opens a dialog without a nested event loop; Rejected when it is destroyed before it finished.
-QCoro::Task<int> runDialog(QDialog *dialog)
-{
-    auto promise = std::make_shared<QPromise<int>>();
-    promise->start();
-    QFuture<int> outcome = promise->future();
-    const auto settle = [promise](int result) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(result);
-        promise->finish();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle]() { settle(QDialog::Rejected); });
-    QPointer<QDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await outcome;
-    if (guard)
-        guard->deleteLater();
-    co_return result;
-}
 } // namespace
 
 QString ShareSheetDialog::textCopiedMessage()

@@ -1,4 +1,5 @@
 #include "components/media/MediaPicker.h"
+#include "ui/DialogRun.h"
 
 #include "components/media/CameraCaptureDialog.h"
 
@@ -49,23 +50,7 @@ QString MediaPicker::imageFilter()
 
 QCoro::Task<int> MediaPicker::run(QDialog *dialog)
 {
-    auto promise = std::make_shared<QPromise<int>>();
-    promise->start();
-    QFuture<int> outcome = promise->future();
-    const auto settle = [promise](int result) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(result);
-        promise->finish();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle]() { settle(QDialog::Rejected); });
-    QPointer<QDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await outcome;
-    if (guard)
-        guard->deleteLater();
-    co_return result;
+    return runDialog(dialog);
 }
 
 QCoro::Task<std::optional<QString>> MediaPicker::pick(Kind kind, QWidget *parent)
