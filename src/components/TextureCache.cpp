@@ -1,6 +1,7 @@
 #include "components/TextureCache.h"
 
 #include "core/BuildSettings.h"
+#include "services/NetworkAccess.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,8 +31,9 @@ void TextureCache::setNetworkAccessManager(QNetworkAccessManager *manager)
 
 QNetworkAccessManager *TextureCache::network()
 {
+    // The app keeps one network manager for its whole life; tests may put their own in place.
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = NetworkAccess::shared();
     return m_network;
 }
 

@@ -3,6 +3,7 @@
 #include "core/BuildSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
+#include "services/NetworkAccess.h"
 
 #include <QList>
 #include <QNetworkAccessManager>
@@ -129,8 +130,9 @@ void UpdateService::setTimeout(std::chrono::milliseconds timeout)
 
 QNetworkAccessManager *UpdateService::network()
 {
+    // The app keeps one network manager for its whole life; tests may put their own in place.
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = NetworkAccess::shared();
     return m_network;
 }
 
