@@ -36,7 +36,13 @@ protected:
         const QPalette &pal = palette();
         const bool dark = ThemeStyle::isDark(pal);
         const QColor fill = pal.color(QPalette::Base);
-        const qreal r = BottomSheet::Radius;
+        qreal r = BottomSheet::Radius;
+        // A content may ask for other top corners through its "sheetRadius" property.
+        if (auto *sheet = qobject_cast<BottomSheet *>(parentWidget()); sheet && sheet->content()) {
+            const QVariant own = sheet->content()->property("sheetRadius");
+            if (own.isValid())
+                r = own.toReal();
+        }
         const QRectF box(rect());
         QPainterPath path;
         path.moveTo(box.left(), box.bottom() + 1);

@@ -10,7 +10,8 @@ class QVBoxLayout;
 
 // A modal sheet that slides up from the bottom of a page over a dimmed backdrop, with rounded top
 // corners and a grab handle. A click on the backdrop, Esc, or dragging the handle down closes it
-// without a result; the content closes it with a result through close().
+// without a result; the content closes it with a result through close(). A content widget may carry
+// the property "sheetRadius" (a number) for top corners other than Radius.
 class BottomSheet : public QWidget
 {
     Q_OBJECT

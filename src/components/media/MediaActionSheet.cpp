@@ -84,6 +84,7 @@ MediaActionSheet::MediaActionSheet(std::function<void(ImageSource)> onImagePick,
     : QWidget(parent), m_onImagePick(std::move(onImagePick)), m_onFilePick(std::move(onFilePick))
 {
     setObjectName(QStringLiteral("mediaActionSheet"));
+    setProperty("sheetRadius", 32);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kSideSpace, kTopSpace, kSideSpace, kBottomSpace);
     row->setSpacing(0);
