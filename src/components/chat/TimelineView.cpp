@@ -380,6 +380,22 @@ void TimelineView::scheduleRelayout()
         Qt::QueuedConnection);
 }
 
+bool TimelineView::viewportEvent(QEvent *event)
+{
+    // A row that calls updateGeometry() (a card finished loading, a seal lifted) posts this to its
+    // parent, the viewport: the live rows whose height moved are measured again.
+    if (event->type() == QEvent::LayoutRequest) {
+        for (auto it = m_live.constBegin(); it != m_live.constEnd(); ++it) {
+            auto measured = m_measured.constFind(it.key());
+            if (it->widget && measured != m_measured.constEnd() && *measured != widgetHeight(it->widget)) {
+                m_measured.remove(it.key());
+                scheduleRelayout();
+            }
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 bool TimelineView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest) {
