@@ -3,6 +3,7 @@
 #include "database/ChangeNotifier.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -52,7 +53,15 @@ StoreSubscription::create(ChangeNotifier *notifier, StoreTables tables, std::fun
     std::unique_ptr<StoreSubscription> sub(new StoreSubscription(notifier, tables));
     sub->m_runner = [query = std::move(query), onData = std::move(onData),
                      onError = std::move(onError)](StoreSubscription *self) {
-        query().then(self, [self, onData, onError](QFuture<T> done) {
+        // A watcher owned by the subscription, not QFuture::then(context): Qt 6.4 asserts when a
+        // continuation's context has gone by the time the worker finishes the query, and a watcher
+        // simply goes with its subscription.
+        auto *watcher = new QFutureWatcher<T>(self);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, onData, onError]() {
+            const QFuture<T> done = watcher->future();
+            // The listener may destroy the subscription: the watcher must not go with it mid-signal.
+            watcher->setParent(nullptr);
+            watcher->deleteLater();
             // The listener may destroy the subscription, so it is the last thing that runs here.
             if (!self->finishRun())
                 return;
@@ -65,6 +74,7 @@ StoreSubscription::create(ChangeNotifier *notifier, StoreTables tables, std::fun
                     onError(QString::fromUtf8(e.what()));
             }
         });
+        watcher->setFuture(query());
     };
     // The first run starts from the event loop, never inside create(): a result that is ready at once
     // must not reach the listener before the caller holds the subscription.
