@@ -73,6 +73,9 @@ private Q_SLOTS:
                                      start.addSecs(i / 2), false, std::nullopt));
         ChatProvider chat(m_room);
         QList<QList<MemoItem>> seen;
+        // The page can be read before the constructor returns (the worker was that quick).
+        if (!chat.isLoading())
+            seen.append(chat.messages());
         connect(&chat, &ChatProvider::changed, this, [&]() {
             if (!chat.isLoading())
                 seen.append(chat.messages());
