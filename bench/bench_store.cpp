@@ -11,6 +11,7 @@
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -149,7 +150,25 @@ void BM_StoreGetItemsForRoom100k(benchmark::State &state)
     }
 }
 
-void BM_DirectGetItemsForRoom100k(benchmark::State &state)
+// The floor: the same SELECT stepped on a plain sqlite3 handle, every text copied into a QString and
+// every row kept as a plain struct. No conversion beyond that (the seconds stay an integer).
+struct PlainItem
+{
+    qint64 id;
+    qint64 roomId;
+    QString content;
+    QString type;
+    std::optional<QString> senderId;
+    bool isAnnotation;
+    std::optional<QString> reactions;
+    qint64 createdAt;
+    bool isLocked;
+    std::optional<QString> thumbnailPath;
+    std::optional<QString> cloudThumbnailUrl;
+    std::optional<QString> metadata;
+};
+
+void BM_FloorGetItemsForRoom100k(benchmark::State &state)
 {
     BigRoom &big = bigRoom();
     sqlite3 *db = openDirect(big.path);
@@ -160,33 +179,28 @@ void BM_DirectGetItemsForRoom100k(benchmark::State &state)
         "is_locked, thumbnail_path, cloud_thumbnail_url, metadata FROM memo_items WHERE room_id = ? "
         "ORDER BY created_at ASC;",
         -1, &st, nullptr);
-    auto optText = [](sqlite3_stmt *s, int i) -> std::optional<QString> {
-        if (sqlite3_column_type(s, i) == SQLITE_NULL)
-            return std::nullopt;
+    auto text = [](sqlite3_stmt *s, int i) {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
                                  sqlite3_column_bytes(s, i));
     };
+    auto optText = [&text](sqlite3_stmt *s, int i) -> std::optional<QString> {
+        if (sqlite3_column_type(s, i) == SQLITE_NULL)
+            return std::nullopt;
+        return text(s, i);
+    };
     for (auto _ : state) {
-        QList<MemoItem> items;
+        QList<PlainItem> items;
         sqlite3_bind_int64(st, 1, big.room);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            MemoItem m;
-            m.id = sqlite3_column_int64(st, 0);
-            m.roomId = sqlite3_column_int64(st, 1);
-            m.content = *optText(st, 2);
-            m.type = *optText(st, 3);
-            m.senderId = optText(st, 4);
-            m.isAnnotation = sqlite3_column_int64(st, 5) != 0;
-            m.reactions = optText(st, 6);
-            m.createdAt = Clock::fromUnixSeconds(sqlite3_column_int64(st, 7));
-            m.isLocked = sqlite3_column_int64(st, 8) != 0;
-            m.thumbnailPath = optText(st, 9);
-            m.cloudThumbnailUrl = optText(st, 10);
-            m.metadata = optText(st, 11);
-            items.append(std::move(m));
+            items.append(PlainItem{
+                sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), text(st, 2), text(st, 3),
+                optText(st, 4), sqlite3_column_int64(st, 5) != 0, optText(st, 6), sqlite3_column_int64(st, 7),
+                sqlite3_column_int64(st, 8) != 0, optText(st, 9), optText(st, 10), optText(st, 11)});
         }
         sqlite3_reset(st);
         benchmark::DoNotOptimize(items);
+        if (items.size() != 100000)
+            state.SkipWithError("wrong row count");
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -263,18 +277,59 @@ void BM_DirectWriteThenReselect(benchmark::State &state)
 
 } // namespace
 
+// The store's work runs on its worker thread: CPU time is that of the whole process, so the figures
+// stay comparable on a machine that is busy with other work; real time is printed beside it.
 BENCHMARK(BM_StoreInsertOneByOne)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DirectInsertOneByOne)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreGetItemsForRoom100k)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DirectGetItemsForRoom100k)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreWriteToWatcherDelivery)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_DirectWriteThenReselect)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StoreGetItemsForRoom100k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_FloorGetItemsForRoom100k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_StoreWriteToWatcherDelivery)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_DirectWriteThenReselect)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+namespace {
+// Prints, after the table, the store's time over the floor's for the pairs measured in this run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            m_cpu[r.benchmark_name()] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto store = m_cpu.find("BM_StoreGetItemsForRoom100k/process_time/real_time");
+        const auto floor = m_cpu.find("BM_FloorGetItemsForRoom100k/process_time/real_time");
+        if (store != m_cpu.end() && floor != m_cpu.end())
+            std::printf("getItemsForRoom(100k) / floor: %.2fx CPU, %.2fx real time\n",
+                        store->second.first / floor->second.first,
+                        store->second.second / floor->second.second);
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> m_cpu;
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

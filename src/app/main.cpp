@@ -1,3 +1,4 @@
+#include "app/FirstFrameProbe.h"
 #include "app/MirelMemoApp.h"
 #include "app/StartupSequence.h"
 #include "core/AppOptions.h"
@@ -12,7 +13,11 @@ QCoro::Task<> start()
 {
     try {
         co_await StartupSequence::initServices();
+        if (FirstFrameProbe *probe = FirstFrameProbe::current())
+            probe->mark("services");
         StartupSequence::showApp();
+        if (FirstFrameProbe *probe = FirstFrameProbe::current())
+            probe->mark("window-shown");
     } catch (const std::exception &e) {
         ConsoleLog::debug(QStringLiteral("Start-up failed: ") + QString::fromUtf8(e.what()));
         QCoreApplication::exit(1);
@@ -22,6 +27,7 @@ QCoro::Task<> start()
 
 int main(int argc, char *argv[])
 {
+    const qint64 mainNs = FirstFrameProbe::monotonicNs();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirelmemo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIREL_VERSION_NAME));
@@ -31,6 +37,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "mirelmemo: %s\n", qPrintable(options.error));
         return 2;
     }
+    if (options.exitAfterFirstFrame)
+        FirstFrameProbe::install(mainNs);
     StartupSequence::installLocale();
     QTimer::singleShot(0, &app, []() { start(); });
     return app.exec();

@@ -12,8 +12,11 @@ AppOptions AppOptions::parse(const QStringList &arguments)
                                      QStringLiteral("DIR"));
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Settings file (INI)"),
                                     QStringLiteral("FILE"));
+    QCommandLineOption exitAfterFirstFrame(QStringLiteral("exit-after-first-frame"));
+    exitAfterFirstFrame.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(dataDir);
     parser.addOption(config);
+    parser.addOption(exitAfterFirstFrame);
     parser.addHelpOption();
     AppOptions out;
     if (!parser.parse(arguments)) {
@@ -22,6 +25,7 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     }
     out.dataDir = parser.isSet(dataDir) ? parser.value(dataDir) : qEnvironmentVariable("MIREL_DATA_DIR");
     out.configFile = parser.isSet(config) ? parser.value(config) : qEnvironmentVariable("MIREL_CONFIG");
+    out.exitAfterFirstFrame = parser.isSet(exitAfterFirstFrame);
     return out;
 }
 

@@ -8,6 +8,8 @@ struct AppOptions
 {
     QString dataDir;
     QString configFile;
+    // Hidden: ends the process once the room list has been painted (the start-up benchmark).
+    bool exitAfterFirstFrame = false;
     QString error; // non-empty when the arguments could not be understood
 
     static AppOptions parse(const QStringList &arguments);
