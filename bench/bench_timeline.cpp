@@ -83,6 +83,37 @@ void fillRoom(const QString &path, qint64 roomId, int count)
     sqlite3_close(db);
 }
 
+// Longest stretch the UI thread went without returning to its event loop, while a timer that fires
+// on every pass of the loop is running.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0)
+                longestMs = std::max(longestMs, (now - m_last) / 1e6);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longestMs = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+};
+
+struct SendFigures
+{
+    std::vector<double> visibleMs;
+    std::vector<double> stallMs;
+};
+
 struct OpenFigures
 {
     double firstFrameMs = 0;
@@ -117,7 +148,7 @@ void spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-OpenFigures openRoom(int count, std::vector<double> *scrollFrames)
+OpenFigures openRoom(int count, std::vector<double> *scrollFrames, SendFigures *sends = nullptr)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
@@ -150,6 +181,24 @@ OpenFigures openRoom(int count, std::vector<double> *scrollFrames)
     spinUntil([] { return false; }, 300);
     figures.addedMiB = rssMiB() - before;
 
+    if (sends) {
+        // A text sent into the open room: from the send until the timeline holds the stored item.
+        for (int i = 0; i < 5; ++i) {
+            spinUntil([] { return false; }, 200);
+            const QString text = QStringLiteral("sent text %1").arg(i);
+            StallMeter meter;
+            QElapsedTimer sendTimer;
+            sendTimer.start();
+            screen->chat()->sendMessage(text, nullptr);
+            spinUntil([&]() {
+                const QList<MemoItem> &shown = screen->timeline()->items();
+                return screen->chat()->pendingItems().isEmpty() && !shown.isEmpty() &&
+                       shown.first().content == text;
+            });
+            sends->visibleMs.push_back(sendTimer.nsecsElapsed() / 1e6);
+            sends->stallMs.push_back(meter.longestMs);
+        }
+    }
     if (scrollFrames) {
         TimelineView *view = screen->timeline();
         // Through the first 1,000 rows, 40 px a frame, painting each frame as the screen would.
@@ -195,7 +244,8 @@ int main(int argc, char **argv)
 
     const OpenFigures small = openRoom(100, nullptr);
     std::vector<double> frames;
-    const OpenFigures large = openRoom(100000, &frames);
+    SendFigures sends;
+    const OpenFigures large = openRoom(100000, &frames, &sends);
     std::printf("Room of 100 items:     first frame %8.1f ms, whole list %8.1f ms, memory +%6.1f MiB\n",
                 small.firstFrameMs, small.wholeListMs, small.addedMiB);
     std::printf("Room of 100,000 items: first frame %8.1f ms, whole list %8.1f ms, memory +%6.1f MiB\n",
@@ -209,6 +259,10 @@ int main(int argc, char **argv)
         "Scrolling through 1,000 rows (%zu frames of 40 px): mean %.2f ms, p95 %.2f ms, max %.2f ms\n",
         frames.size(), frames.empty() ? 0 : sum / double(frames.size()), percentile(frames, 0.95),
         percentile(frames, 1.0));
+    std::printf("Sending a text into the room of 100,000 items (%zu sends): stored item shown after median "
+                "%.1f ms, max %.1f ms; longest UI-thread stall median %.1f ms, max %.1f ms\n",
+                sends.visibleMs.size(), percentile(sends.visibleMs, 0.5), percentile(sends.visibleMs, 1.0),
+                percentile(sends.stallMs, 0.5), percentile(sends.stallMs, 1.0));
     std::fflush(stdout);
     return 0;
 }

@@ -14,9 +14,14 @@ StoreTables ChangeNotifier::withCascades(StoreTable table, UpdateKind kind)
     return out;
 }
 
-void ChangeNotifier::markChanged(StoreTable table, UpdateKind kind)
+void ChangeNotifier::markChanged(StoreTable table, UpdateKind kind, ItemScope items)
 {
-    const StoreTables tables = withCascades(table, kind);
+    StoreChange change{withCascades(table, kind), kind, std::move(items)};
     QMetaObject::invokeMethod(
-        this, [this, tables, kind]() { Q_EMIT tablesChanged(tables, kind); }, Qt::QueuedConnection);
+        this,
+        [this, change]() {
+            Q_EMIT changed(change);
+            Q_EMIT tablesChanged(change.tables, change.kind);
+        },
+        Qt::QueuedConnection);
 }

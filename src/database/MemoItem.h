@@ -17,7 +17,9 @@ struct MemoItem
     std::optional<QString> senderId;
     bool isAnnotation = false;
     std::optional<QString> reactions;
-    QDateTime createdAt;
+    // Local time on reading; kept as Unix milliseconds so that reading a room costs no time-zone
+    // lookup per row.
+    LocalTimestamp createdAt;
     bool isLocked = false;
     std::optional<QString> thumbnailPath;
     std::optional<QString> cloudThumbnailUrl;
@@ -29,6 +31,9 @@ struct MemoItem
     void writeJson(RecordFormat::JsonWriter &w) const;
     QByteArray toJson() const;
 };
+
+// Moved as raw bytes when a list grows (every member is relocatable).
+Q_DECLARE_TYPEINFO(MemoItem, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const MemoItem &item, size_t seed = 0);
 

@@ -2,10 +2,13 @@
 
 #include "core/Clock.h"
 #include "core/ConsoleLog.h"
+#include "database/ItemWatch.h"
 #include "database/Schema.h"
 #include "database/StoreErrors.h"
 #include "database/StoreRows.h"
 #include "database/connection/SqliteWorker.h"
+
+#include <sqlite3.h>
 
 using namespace StoreRows;
 
@@ -22,11 +25,9 @@ std::string itemSelect(const char *tail)
 
 std::optional<MemoItem> findItem(SqliteWorker &w, qint64 id)
 {
-    SQLite::Statement &s = w.statement(itemSelect(" WHERE \"id\" = ? LIMIT 1"));
-    s.bind(1, static_cast<int64_t>(id));
-    if (!s.executeStep())
-        return std::nullopt;
-    return readItem(s);
+    sqlite3_stmt *s = w.rawStatement(itemSelect(" WHERE \"id\" = ? LIMIT 1"));
+    sqlite3_bind_int64(s, 1, id);
+    return readOneItem(s);
 }
 
 int touchRoom(SqliteWorker &w, qint64 roomId, qint64 nowSeconds)
@@ -138,8 +139,9 @@ QFuture<int> MirelDatabase::updateRoomCompanion(const MemoRoomsCompanion &room)
     ChangeNotifier *n = m_notifier.get();
     return m_worker->run<int>([id, columns, n](SqliteWorker &w) {
         const int rows = updateRow(w, "memo_rooms", id, columns);
+        // The id itself is never written, so no item follows the room by cascade.
         if (rows > 0)
-            n->markChanged(StoreTable::Rooms, UpdateKind::Update);
+            n->markChanged(StoreTable::Rooms, UpdateKind::Update, ItemScope::none());
         return rows;
     });
 }
@@ -152,7 +154,7 @@ QFuture<int> MirelDatabase::deleteRoom(qint64 id)
         s.bind(1, static_cast<int64_t>(id));
         const int rows = s.exec();
         if (rows > 0)
-            n->markChanged(StoreTable::Rooms, UpdateKind::Delete);
+            n->markChanged(StoreTable::Rooms, UpdateKind::Delete, ItemScope::wholeRooms({id}));
         return rows;
     });
 }
@@ -202,18 +204,35 @@ std::unique_ptr<StoreSubscription> MirelDatabase::watchAllRooms(std::function<vo
 
 QFuture<MirelDatabase::Items> MirelDatabase::getAllItems()
 {
-    return m_worker->run<Items>([](SqliteWorker &w) {
-        SQLite::Statement &s = w.statement(itemSelect(""));
-        return readItems(s);
+    return m_worker->run<Items>([](SqliteWorker &w) { return readItems(w.rawStatement(itemSelect(""))); });
+}
+
+QFuture<qint64> MirelDatabase::countItems()
+{
+    return m_worker->run<qint64>([](SqliteWorker &w) {
+        SQLite::Statement &s = w.statement("SELECT count(*) FROM \"memo_items\";");
+        s.executeStep();
+        return qint64(s.getColumn(0).getInt64());
     });
 }
 
 QFuture<MirelDatabase::Items> MirelDatabase::getItemsForRoom(qint64 roomId)
 {
     return m_worker->run<Items>([roomId](SqliteWorker &w) {
-        SQLite::Statement &s = w.statement(itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" ASC"));
-        s.bind(1, static_cast<int64_t>(roomId));
+        sqlite3_stmt *s =
+            w.rawStatement(itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" ASC, \"id\" ASC"));
+        sqlite3_bind_int64(s, 1, roomId);
         return readItems(s);
+    });
+}
+
+QFuture<std::optional<MemoItem>> MirelDatabase::getItemInRoom(qint64 roomId, qint64 id)
+{
+    return m_worker->run<std::optional<MemoItem>>([roomId, id](SqliteWorker &w) {
+        sqlite3_stmt *s = w.rawStatement(itemSelect(" WHERE \"id\" = ? AND \"room_id\" = ?"));
+        sqlite3_bind_int64(s, 1, id);
+        sqlite3_bind_int64(s, 2, roomId);
+        return readOneItem(s);
     });
 }
 
@@ -222,10 +241,10 @@ QFuture<MirelDatabase::Items> MirelDatabase::getNewestItemsForRoom(qint64 roomId
     return m_worker->run<Items>([roomId, limit](SqliteWorker &w) {
         // Same order as getItemsForRoom (the index keeps ties of one second in id order), read from
         // the newest end and turned round.
-        SQLite::Statement &s = w.statement(
+        sqlite3_stmt *s = w.rawStatement(
             itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" DESC, \"id\" DESC LIMIT ?"));
-        s.bind(1, static_cast<int64_t>(roomId));
-        s.bind(2, limit);
+        sqlite3_bind_int64(s, 1, roomId);
+        sqlite3_bind_int(s, 2, limit);
         Items newestFirst = readItems(s);
         return Items(newestFirst.crbegin(), newestFirst.crend());
     });
@@ -235,25 +254,31 @@ std::unique_ptr<StoreSubscription> MirelDatabase::watchItemsForRoom(qint64 roomI
                                                                     std::function<void(const Items &)> onData,
                                                                     StoreSubscription::ErrorListener onError)
 {
-    return StoreSubscription::create<Items>(
-        m_notifier.get(), StoreTable::Items, [this, roomId]() { return getItemsForRoom(roomId); },
-        std::move(onData), std::move(onError));
+    return ItemWatch::create(*m_worker, m_notifier.get(), roomId, ItemListDelta::Order::OldestFirst,
+                             std::move(onData), std::move(onError));
+}
+
+std::unique_ptr<StoreSubscription>
+MirelDatabase::watchItemsForRoomNewestFirst(qint64 roomId, std::function<void(const Items &)> onData,
+                                            StoreSubscription::ErrorListener onError)
+{
+    return ItemWatch::create(*m_worker, m_notifier.get(), roomId, ItemListDelta::Order::NewestFirst,
+                             std::move(onData), std::move(onError));
 }
 
 std::unique_ptr<StoreSubscription> MirelDatabase::watchAllItems(std::function<void(const Items &)> onData,
                                                                 StoreSubscription::ErrorListener onError)
 {
-    return StoreSubscription::create<Items>(
-        m_notifier.get(), StoreTable::Items, [this]() { return getAllItems(); }, std::move(onData),
-        std::move(onError));
+    return ItemWatch::create(*m_worker, m_notifier.get(), std::nullopt, ItemListDelta::Order::ById,
+                             std::move(onData), std::move(onError));
 }
 
 QFuture<MirelDatabase::Items> MirelDatabase::getMessagesByType(const QString &type)
 {
-    const std::string t = type.toStdString();
+    const QByteArray t = type.toUtf8();
     return m_worker->run<Items>([t](SqliteWorker &w) {
-        SQLite::Statement &s = w.statement(itemSelect(" WHERE \"type\" = ? ORDER BY \"created_at\" DESC"));
-        s.bind(1, t);
+        sqlite3_stmt *s = w.rawStatement(itemSelect(" WHERE \"type\" = ? ORDER BY \"created_at\" DESC"));
+        sqlite3_bind_text(s, 1, t.constData(), int(t.size()), SQLITE_STATIC);
         return readItems(s);
     });
 }
@@ -274,10 +299,11 @@ QFuture<qint64> MirelDatabase::addItemCompanion(const MemoItemsCompanion &item)
         return failedFuture<qint64>(std::current_exception());
     }
     const QList<SqlColumn> columns = item.presentColumns();
+    const qint64 roomId = item.roomId.value();
     ChangeNotifier *n = m_notifier.get();
-    return m_worker->run<qint64>([columns, n](SqliteWorker &w) {
+    return m_worker->run<qint64>([columns, roomId, n](SqliteWorker &w) {
         const qint64 id = insertRow(w, "memo_items", columns);
-        n->markChanged(StoreTable::Items, UpdateKind::Insert);
+        n->markChanged(StoreTable::Items, UpdateKind::Insert, ItemScope::items({id}, QList<qint64>{roomId}));
         return id;
     });
 }
@@ -292,7 +318,7 @@ QFuture<void> MirelDatabase::insertItemRaw(qint64 id, qint64 roomId, const QStri
                                     toSql(type),      toSql(createdAt),     toSql(isAnnotation),
                                     toSql(reactions), toSql(thumbnailPath), toSql(metadata)};
     ChangeNotifier *n = m_notifier.get();
-    return m_worker->run<void>([values, n](SqliteWorker &w) {
+    return m_worker->run<void>([values, id, n](SqliteWorker &w) {
         SQLite::Statement &s = w.statement(
             "INSERT INTO \"memo_items\" (\"id\", \"room_id\", \"content\", \"type\", \"created_at\", "
             "\"is_annotation\", \"reactions\", \"thumbnail_path\", \"metadata\", \"cloud_thumbnail_url\") "
@@ -304,7 +330,8 @@ QFuture<void> MirelDatabase::insertItemRaw(qint64 id, qint64 roomId, const QStri
             "\"metadata\" = excluded.\"metadata\", \"cloud_thumbnail_url\" = NULL;");
         bindAll(s, values);
         s.exec();
-        n->markChanged(StoreTable::Items, UpdateKind::Insert);
+        // A row with this id may have been in another room: the rooms are not known.
+        n->markChanged(StoreTable::Items, UpdateKind::Insert, ItemScope::items({id}));
     });
 }
 
@@ -317,7 +344,7 @@ QFuture<int> MirelDatabase::updateItemContent(qint64 id, const QString &content)
     return m_worker->run<int>([id, columns, n](SqliteWorker &w) {
         const int rows = updateRow(w, "memo_items", id, columns);
         if (rows > 0)
-            n->markChanged(StoreTable::Items, UpdateKind::Update);
+            n->markChanged(StoreTable::Items, UpdateKind::Update, ItemScope::items({id}));
         return rows;
     });
 }
@@ -331,7 +358,7 @@ QFuture<int> MirelDatabase::updateItemCloudUrl(qint64 id, const std::optional<QS
     return m_worker->run<int>([id, columns, n](SqliteWorker &w) {
         const int rows = updateRow(w, "memo_items", id, columns);
         if (rows > 0)
-            n->markChanged(StoreTable::Items, UpdateKind::Update);
+            n->markChanged(StoreTable::Items, UpdateKind::Update, ItemScope::items({id}));
         return rows;
     });
 }
@@ -348,7 +375,8 @@ QFuture<void> MirelDatabase::addReaction(qint64 id, const QString &reaction)
         MemoItemsCompanion c;
         c.reactions = std::optional<QString>(updated);
         if (updateRow(w, "memo_items", id, c.presentColumns()) > 0)
-            n->markChanged(StoreTable::Items, UpdateKind::Update);
+            n->markChanged(StoreTable::Items, UpdateKind::Update,
+                           ItemScope::items({id}, QList<qint64>{item->roomId}));
     });
 }
 
@@ -369,10 +397,11 @@ QFuture<qint64> MirelDatabase::copyItem(qint64 id, qint64 targetRoomId)
         c.reactions = item->reactions;
         c.createdAt = Clock::now();
         const qint64 newId = insertRow(w, "memo_items", c.presentColumns());
-        n->markChanged(StoreTable::Items, UpdateKind::Insert);
+        n->markChanged(StoreTable::Items, UpdateKind::Insert,
+                       ItemScope::items({newId}, QList<qint64>{targetRoomId}));
         ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("Success: New item ID is %1").arg(newId));
         if (touchRoom(w, targetRoomId, Clock::toUnixSeconds(Clock::now())) > 0)
-            n->markChanged(StoreTable::Rooms, UpdateKind::Update);
+            n->markChanged(StoreTable::Rooms, UpdateKind::Update, ItemScope::none());
         return newId;
     });
 }
@@ -395,13 +424,14 @@ QFuture<void> MirelDatabase::transferItem(qint64 id, qint64 targetRoomId)
         c.roomId = targetRoomId;
         const int rows = updateRow(w, "memo_items", id, c.presentColumns());
         if (rows > 0)
-            n->markChanged(StoreTable::Items, UpdateKind::Update);
+            n->markChanged(StoreTable::Items, UpdateKind::Update,
+                           ItemScope::items({id}, QList<qint64>{sourceRoomId, targetRoomId}));
         ConsoleLog::line(QStringLiteral("DB TRANSFER"), QStringLiteral("Rows affected: %1").arg(rows));
         const qint64 now = Clock::toUnixSeconds(Clock::now());
         int touched = touchRoom(w, sourceRoomId, now);
         touched += touchRoom(w, targetRoomId, now);
         if (touched > 0)
-            n->markChanged(StoreTable::Rooms, UpdateKind::Update);
+            n->markChanged(StoreTable::Rooms, UpdateKind::Update, ItemScope::none());
     });
 }
 
@@ -413,7 +443,7 @@ QFuture<int> MirelDatabase::deleteItem(qint64 id)
         s.bind(1, static_cast<int64_t>(id));
         const int rows = s.exec();
         if (rows > 0)
-            n->markChanged(StoreTable::Items, UpdateKind::Delete);
+            n->markChanged(StoreTable::Items, UpdateKind::Delete, ItemScope::items({id}));
         return rows;
     });
 }

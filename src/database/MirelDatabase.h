@@ -51,12 +51,20 @@ public:
 
     // Items
     QFuture<Items> getAllItems();
+    // How many items the store holds (all rooms), counted by SQLite.
+    QFuture<qint64> countItems();
     QFuture<Items> getItemsForRoom(qint64 roomId);
+    // The item with this id if it is in this room: the same record getItemsForRoom would hold for it.
+    QFuture<std::optional<MemoItem>> getItemInRoom(qint64 roomId, qint64 id);
     // The newest `limit` items of a room, oldest of them first (the tail of getItemsForRoom).
     QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
     std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId,
                                                          std::function<void(const Items &)> onData,
                                                          StoreSubscription::ErrorListener onError = {});
+    // The same list newest first (the timeline's order), delivered without a reversed copy.
+    std::unique_ptr<StoreSubscription>
+    watchItemsForRoomNewestFirst(qint64 roomId, std::function<void(const Items &)> onData,
+                                 StoreSubscription::ErrorListener onError = {});
     std::unique_ptr<StoreSubscription> watchAllItems(std::function<void(const Items &)> onData,
                                                      StoreSubscription::ErrorListener onError = {});
     QFuture<Items> getMessagesByType(const QString &type);

@@ -29,6 +29,11 @@ QString text(const QDateTime &v)
     return v.toString(Qt::ISODateWithMs);
 }
 
+QString text(const LocalTimestamp &v)
+{
+    return text(v.toDateTime());
+}
+
 void json(JsonWriter &w, const char *key, const QString &v)
 {
     w.Key(key);
@@ -50,6 +55,16 @@ void json(JsonWriter &w, const char *key, bool v)
 
 void json(JsonWriter &w, const char *key, const QDateTime &v)
 {
+    w.Key(key);
+    w.Int64(v.toMSecsSinceEpoch());
+}
+
+void json(JsonWriter &w, const char *key, const LocalTimestamp &v)
+{
+    if (!v.isValid()) {
+        json(w, key, v.toDateTime());
+        return;
+    }
     w.Key(key);
     w.Int64(v.toMSecsSinceEpoch());
 }
@@ -77,6 +92,11 @@ void json(JsonWriter &w, const char *key, const std::optional<qint64> &v)
 size_t hashOf(const QDateTime &v, size_t seed)
 {
     return qHash(v.toMSecsSinceEpoch(), seed);
+}
+
+size_t hashOf(const LocalTimestamp &v, size_t seed)
+{
+    return qHash(v.isValid() ? v.toMSecsSinceEpoch() : v.toDateTime().toMSecsSinceEpoch(), seed);
 }
 
 } // namespace RecordFormat

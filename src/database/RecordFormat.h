@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LocalTimestamp.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,7 @@ QString text(qint64 v);
 QString text(double v);
 QString text(bool v);
 QString text(const QDateTime &v);
+QString text(const LocalTimestamp &v);
 template <typename T> QString text(const std::optional<T> &v)
 {
     return v ? text(*v) : QStringLiteral("null");
@@ -26,10 +29,12 @@ void json(JsonWriter &w, const char *key, const QString &v);
 void json(JsonWriter &w, const char *key, qint64 v);
 void json(JsonWriter &w, const char *key, bool v);
 void json(JsonWriter &w, const char *key, const QDateTime &v);
+void json(JsonWriter &w, const char *key, const LocalTimestamp &v);
 void json(JsonWriter &w, const char *key, const std::optional<QString> &v);
 void json(JsonWriter &w, const char *key, const std::optional<qint64> &v);
 
 size_t hashOf(const QDateTime &v, size_t seed);
+size_t hashOf(const LocalTimestamp &v, size_t seed);
 template <typename T> size_t hashOf(const std::optional<T> &v, size_t seed)
 {
     return v ? qHash(*v, seed ^ 0x9e3779b9u) : seed;

@@ -2,6 +2,9 @@
 
 #include "core/Clock.h"
 
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
 namespace StoreRows {
 
 const char *const RoomColumns =
@@ -56,24 +59,6 @@ MemoRoom readRoom(SQLite::Statement &s)
     return r;
 }
 
-MemoItem readItem(SQLite::Statement &s)
-{
-    MemoItem i;
-    i.id = s.getColumn(0).getInt64();
-    i.roomId = s.getColumn(1).getInt64();
-    i.content = text(s, 2);
-    i.type = text(s, 3);
-    i.senderId = optText(s, 4);
-    i.isAnnotation = s.getColumn(5).getInt64() != 0;
-    i.reactions = optText(s, 6);
-    i.createdAt = time(s, 7);
-    i.isLocked = s.getColumn(8).getInt64() != 0;
-    i.thumbnailPath = optText(s, 9);
-    i.cloudThumbnailUrl = optText(s, 10);
-    i.metadata = optText(s, 11);
-    return i;
-}
-
 QList<MemoRoom> readRooms(SQLite::Statement &stmt)
 {
     QList<MemoRoom> out;
@@ -82,12 +67,91 @@ QList<MemoRoom> readRooms(SQLite::Statement &stmt)
     return out;
 }
 
-QList<MemoItem> readItems(SQLite::Statement &stmt)
+namespace {
+// Resets a statement when reading ends, so that no read transaction outlives the job.
+struct ResetOnExit
 {
-    QList<MemoItem> out;
-    while (stmt.executeStep())
-        out.append(readItem(stmt));
+    sqlite3_stmt *stmt;
+    ~ResetOnExit() { sqlite3_reset(stmt); }
+};
+
+QString utf16(sqlite3_stmt *s, int i)
+{
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+    QString out = QString::fromUtf8(bytes, sqlite3_column_bytes(s, i));
+    // The conversion reserves one unit per byte; multi-byte characters (Hangul: three bytes) would
+    // leave up to two thirds of the text's memory unused for as long as the record lives.
+    if (out.capacity() > out.size() + 8)
+        out.squeeze();
     return out;
+}
+
+std::optional<QString> optUtf16(sqlite3_stmt *s, int i)
+{
+    if (sqlite3_column_type(s, i) == SQLITE_NULL)
+        return std::nullopt;
+    return utf16(s, i);
+}
+
+QString typeText(sqlite3_stmt *s, int i)
+{
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+    const QLatin1StringView v(bytes, sqlite3_column_bytes(s, i));
+    for (const QString *known : {&ItemType::Text, &ItemType::Link, &ItemType::Image, &ItemType::File,
+                                 &ItemType::Audio, &ItemType::Video}) {
+        if (*known == v)
+            return *known;
+    }
+    return utf16(s, i);
+}
+
+[[noreturn]] void throwStepError(sqlite3_stmt *stmt, int rc)
+{
+    throw SQLite::Exception(sqlite3_db_handle(stmt), rc);
+}
+} // namespace
+
+MemoItem readItem(sqlite3_stmt *s)
+{
+    MemoItem i;
+    i.id = sqlite3_column_int64(s, 0);
+    i.roomId = sqlite3_column_int64(s, 1);
+    i.content = utf16(s, 2);
+    i.type = typeText(s, 3);
+    i.senderId = optUtf16(s, 4);
+    i.isAnnotation = sqlite3_column_int64(s, 5) != 0;
+    i.reactions = optUtf16(s, 6);
+    i.createdAt = LocalTimestamp::fromSecsSinceEpoch(sqlite3_column_int64(s, 7));
+    i.isLocked = sqlite3_column_int64(s, 8) != 0;
+    i.thumbnailPath = optUtf16(s, 9);
+    i.cloudThumbnailUrl = optUtf16(s, 10);
+    i.metadata = optUtf16(s, 11);
+    return i;
+}
+
+QList<MemoItem> readItems(sqlite3_stmt *stmt)
+{
+    ResetOnExit reset{stmt};
+    QList<MemoItem> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out.append(readItem(stmt));
+    if (rc != SQLITE_DONE)
+        throwStepError(stmt, rc);
+    // The list grew by doubling; what it holds may live as long as the room is open.
+    out.squeeze();
+    return out;
+}
+
+std::optional<MemoItem> readOneItem(sqlite3_stmt *stmt)
+{
+    ResetOnExit reset{stmt};
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return readItem(stmt);
+    if (rc != SQLITE_DONE)
+        throwStepError(stmt, rc);
+    return std::nullopt;
 }
 
 void bind(SQLite::Statement &stmt, int index, const SqlValue &value)

@@ -9,6 +9,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <string>
 
+struct sqlite3_stmt;
+
 // Row mapping and statement plumbing shared by the store's operations. Runs on the worker only.
 namespace StoreRows {
 
@@ -16,9 +18,16 @@ extern const char *const RoomColumns;
 extern const char *const ItemColumns;
 
 MemoRoom readRoom(SQLite::Statement &stmt);
-MemoItem readItem(SQLite::Statement &stmt);
 QList<MemoRoom> readRooms(SQLite::Statement &stmt);
-QList<MemoItem> readItems(SQLite::Statement &stmt);
+
+// Items are read from the plain statement handle (selected with ItemColumns): a room may hold
+// 100,000 of them. Texts are copied once, straight from SQLite's UTF-8 into an exactly sized
+// QString; the type texts are shared constants; times stay Unix seconds until someone asks.
+MemoItem readItem(sqlite3_stmt *stmt);
+// Steps the statement to its end (and resets it, also on failure); SQL errors are thrown.
+QList<MemoItem> readItems(sqlite3_stmt *stmt);
+// The one row the statement yields, if any (the statement is reset afterwards).
+std::optional<MemoItem> readOneItem(sqlite3_stmt *stmt);
 
 void bind(SQLite::Statement &stmt, int index, const SqlValue &value);
 void bindAll(SQLite::Statement &stmt, const QList<SqlValue> &values);

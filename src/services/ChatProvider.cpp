@@ -17,13 +17,13 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The stored record of a new item, as the room's list holds it. Only that row is read: re-reading a
+// room of 100,000 items after every send would hold up the watch's delivery behind it.
 QCoro::Task<MemoItem> readBack(DatabaseService *db, qint64 roomId, qint64 id)
 {
-    const QList<MemoItem> items = co_await db->message().getItemsForRoom(roomId);
-    for (const MemoItem &item : items) {
-        if (item.id == id)
-            co_return item;
-    }
+    const std::optional<MemoItem> item = co_await db->message().getItemInRoom(roomId, id);
+    if (item)
+        co_return *item;
     throw std::runtime_error("Bad state: No element (stored item " + std::to_string(id) + " not found)");
 }
 } // namespace
@@ -38,6 +38,9 @@ ChatProvider::~ChatProvider() = default;
 
 QList<MemoItem> ChatProvider::messages() const
 {
+    // The stored list itself (shared, not copied) when nothing is pending.
+    if (m_pendingItems.isEmpty())
+        return m_storedItems;
     QList<MemoItem> out;
     out.reserve(m_pendingItems.size() + m_storedItems.size());
     out.append(m_pendingItems);
@@ -60,13 +63,14 @@ void ChatProvider::loadMessages(qint64 roomId)
     notify();
     // A large room takes a while to read whole; its newest items are on screen long before that.
     loadNewestPage(roomId, generation);
-    m_subscription = m_db.message().watchItemsForRoom(
+    // Newest first straight from the store: a room of 100,000 items is not turned round on the UI
+    // thread at every delivery.
+    m_subscription = m_db.message().watchItemsForRoomNewestFirst(
         roomId,
-        [this](const QList<MemoItem> &items) {
+        [this](const QList<MemoItem> &newestFirst) {
             m_watchDelivered = true;
             m_pendingItems.clear();
-            QList<MemoItem> newestFirst(items.crbegin(), items.crend());
-            m_storedItems = std::move(newestFirst);
+            m_storedItems = newestFirst;
             m_isLoading = false;
             notify();
         },

@@ -106,10 +106,11 @@ QCoro::Task<> RoomProvider::_seedMessages(qint64 roomId, QStringList messages)
 QCoro::Task<> RoomProvider::_calculateXp()
 {
     QPointer<RoomProvider> self(this);
-    const QList<MemoItem> items = co_await m_db.getAllItems();
+    // Counted by SQLite: the number is that of getAllItems() without reading every item.
+    const qint64 items = co_await m_db.countItems();
     if (!self)
         co_return;
-    m_xp = int(items.size()) * XpPerStoredItem;
+    m_xp = int(items) * XpPerStoredItem;
     Q_EMIT changed();
 }
 

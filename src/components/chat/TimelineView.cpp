@@ -86,8 +86,8 @@ int TimelineView::separatorFor(int row) const
     qint8 &known = const_cast<qint8 &>(m_separator[static_cast<size_t>(row)]);
     if (known < 0) {
         const bool oldest = row + 1 >= count();
-        const QDateTime *older = oldest ? nullptr : &m_items.at(row + 1).createdAt;
-        known = TimelineDates::needsSeparator(m_items.at(row).createdAt, older) ? 1 : 0;
+        const QDateTime older = oldest ? QDateTime() : m_items.at(row + 1).createdAt.toDateTime();
+        known = TimelineDates::needsSeparator(m_items.at(row).createdAt, oldest ? nullptr : &older) ? 1 : 0;
     }
     return known == 1 ? separatorHeight() : 0;
 }

@@ -35,6 +35,7 @@ SqliteWorker::~SqliteWorker()
         m_context,
         [this]() {
             m_statements.clear();
+            m_rawStatements.clear();
             m_db.reset();
         },
         Qt::BlockingQueuedConnection);
@@ -70,5 +71,28 @@ SQLite::Statement &SqliteWorker::statement(const std::string &sql)
     SQLite::Statement &stmt = *it->second;
     stmt.reset();
     stmt.clearBindings();
+    return stmt;
+}
+
+void SqliteWorker::Finalizer::operator()(sqlite3_stmt *stmt) const
+{
+    sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt *SqliteWorker::rawStatement(const std::string &sql)
+{
+    SQLite::Database &database = db();
+    auto it = m_rawStatements.find(sql);
+    if (it == m_rawStatements.end()) {
+        sqlite3_stmt *stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(database.getHandle(), sql.c_str(), int(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            throw SQLite::Exception(database.getHandle(), rc);
+        it = m_rawStatements.emplace(sql, std::unique_ptr<sqlite3_stmt, Finalizer>(stmt)).first;
+    }
+    sqlite3_stmt *stmt = it->second.get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     return stmt;
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <unordered_map>
 
+struct sqlite3_stmt;
+
 // The one thread that owns the store's SQLite connection. The file is opened lazily by the first
 // job (schema creation or upgrade, then the per-connection pragmas); a failure to open is raised to
 // that job and retried by the next one. Jobs run one after another in the order they were posted.
@@ -50,6 +52,10 @@ public:
     SQLite::Database &db();
     // A prepared statement for this SQL, reset and with cleared bindings; cached for the connection's life.
     SQLite::Statement &statement(const std::string &sql);
+    // The plain handle of a prepared statement for this SQL, reset and with cleared bindings; cached
+    // for the connection's life. For the read paths that step many rows: the wrapper's columns cost a
+    // shared-pointer copy each.
+    sqlite3_stmt *rawStatement(const std::string &sql);
 
     QString databasePath() const { return m_path; }
     bool isWorkerThread() const { return QThread::currentThread() == &m_thread; }
@@ -64,6 +70,11 @@ private:
     QObject *m_context = nullptr;
     std::unique_ptr<SQLite::Database> m_db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    struct Finalizer
+    {
+        void operator()(sqlite3_stmt *stmt) const;
+    };
+    std::unordered_map<std::string, std::unique_ptr<sqlite3_stmt, Finalizer>> m_rawStatements;
 };
 
 template <typename T> QFuture<T> failedFuture(std::exception_ptr error)

@@ -33,6 +33,18 @@ QFuture<MessageDbService::Items> MessageDbService::getItemsForRoom(qint64 roomId
     return m_db.getItemsForRoom(roomId);
 }
 
+std::unique_ptr<StoreSubscription>
+MessageDbService::watchItemsForRoomNewestFirst(qint64 roomId, std::function<void(const Items &)> onData,
+                                               StoreSubscription::ErrorListener onError)
+{
+    return m_db.watchItemsForRoomNewestFirst(roomId, std::move(onData), std::move(onError));
+}
+
+QFuture<std::optional<MemoItem>> MessageDbService::getItemInRoom(qint64 roomId, qint64 id)
+{
+    return m_db.getItemInRoom(roomId, id);
+}
+
 QFuture<MessageDbService::Items> MessageDbService::getAllItems()
 {
     return m_db.getAllItems();

@@ -28,8 +28,13 @@ public:
     std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId,
                                                          std::function<void(const Items &)> onData,
                                                          StoreSubscription::ErrorListener onError = {});
+    // The same list newest first, as the timeline shows it.
+    std::unique_ptr<StoreSubscription>
+    watchItemsForRoomNewestFirst(qint64 roomId, std::function<void(const Items &)> onData,
+                                 StoreSubscription::ErrorListener onError = {});
     QFuture<Items> getItemsForRoom(qint64 roomId);
     QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
+    QFuture<std::optional<MemoItem>> getItemInRoom(qint64 roomId, qint64 id);
     QFuture<Items> getAllItems();
     QFuture<int> updateItemContent(qint64 id, const QString &content);
     QFuture<int> updateItemCloudUrl(qint64 id, const std::optional<QString> &objectName);
