@@ -8,6 +8,7 @@
 #include "database/StoreRows.h"
 #include "database/connection/SqliteWorker.h"
 
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 using namespace StoreRows;
@@ -67,12 +68,22 @@ int updateRow(SqliteWorker &w, const char *table, qint64 id, const QList<SqlColu
 } // namespace
 
 MirelDatabase::MirelDatabase(const QString &databasePath, const QString &tempDir)
-    : m_notifier(std::make_unique<ChangeNotifier>()),
-      m_worker(std::make_unique<SqliteWorker>(databasePath, tempDir, [](SQLite::Database &db) {
-          Schema::migrate(db);
-          Schema::prepareConnection(db);
-      }))
-{}
+    : m_notifier(std::make_unique<ChangeNotifier>()), m_health(std::make_unique<StoreHealth>(databasePath))
+{
+    StoreHealth *health = m_health.get();
+    SqliteWorker::Observer observer;
+    observer.busyChanged = [health](bool busy) { health->reportBusy(busy); };
+    observer.opened = [health](const std::optional<StoreOpenError> &failure) {
+        health->reportOpenResult(failure);
+    };
+    m_worker = std::make_unique<SqliteWorker>(
+        databasePath, tempDir,
+        [](SQLite::Database &db) {
+            Schema::migrate(db);
+            Schema::prepareConnection(db);
+        },
+        std::move(observer));
+}
 
 MirelDatabase::~MirelDatabase() = default;
 
@@ -104,6 +115,34 @@ QFuture<qint64> MirelDatabase::createRoom(const MemoRoomsCompanion &room)
     return m_worker->run<qint64>([columns, n](SqliteWorker &w) {
         const qint64 id = insertRow(w, "memo_rooms", columns);
         n->markChanged(StoreTable::Rooms, UpdateKind::Insert);
+        return id;
+    });
+}
+
+QFuture<qint64> MirelDatabase::createRoomWithSeed(const MemoRoomsCompanion &room, const QStringList &seeds)
+{
+    try {
+        room.validate(true);
+    } catch (...) {
+        return failedFuture<qint64>(std::current_exception());
+    }
+    const QList<SqlColumn> columns = room.presentColumns();
+    ChangeNotifier *n = m_notifier.get();
+    return m_worker->run<qint64>([columns, seeds, n](SqliteWorker &w) {
+        // A room is only ever seen together with its seed: a room without it would never be
+        // seeded again, since only missing rooms are created.
+        SQLite::Transaction tx(w.db(), SQLite::TransactionBehavior::IMMEDIATE);
+        const qint64 id = insertRow(w, "memo_rooms", columns);
+        for (const QString &seed : seeds) {
+            MemoItemsCompanion c = MemoItemsCompanion::insert(id, seed);
+            c.type = ItemType::Text;
+            c.createdAt = Clock::now();
+            insertRow(w, "memo_items", c.presentColumns());
+        }
+        tx.commit();
+        n->markChanged(StoreTable::Rooms, UpdateKind::Insert);
+        if (!seeds.isEmpty())
+            n->markChanged(StoreTable::Items, UpdateKind::Insert);
         return id;
     });
 }
@@ -384,6 +423,8 @@ QFuture<qint64> MirelDatabase::copyItem(qint64 id, qint64 targetRoomId)
 {
     ChangeNotifier *n = m_notifier.get();
     return m_worker->run<qint64>([id, targetRoomId, n](SqliteWorker &w) -> qint64 {
+        // The copy and the touch of its room land together or not at all.
+        SQLite::Transaction tx(w.db(), SQLite::TransactionBehavior::IMMEDIATE);
         const std::optional<MemoItem> item = findItem(w, id);
         if (!item) {
             ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("FAILED: Item %1 not found").arg(id));
@@ -397,10 +438,12 @@ QFuture<qint64> MirelDatabase::copyItem(qint64 id, qint64 targetRoomId)
         c.reactions = item->reactions;
         c.createdAt = Clock::now();
         const qint64 newId = insertRow(w, "memo_items", c.presentColumns());
+        const bool touched = touchRoom(w, targetRoomId, Clock::toUnixSeconds(Clock::now())) > 0;
+        tx.commit();
         n->markChanged(StoreTable::Items, UpdateKind::Insert,
                        ItemScope::items({newId}, QList<qint64>{targetRoomId}));
         ConsoleLog::line(QStringLiteral("DB COPY"), QStringLiteral("Success: New item ID is %1").arg(newId));
-        if (touchRoom(w, targetRoomId, Clock::toUnixSeconds(Clock::now())) > 0)
+        if (touched)
             n->markChanged(StoreTable::Rooms, UpdateKind::Update, ItemScope::none());
         return newId;
     });
@@ -410,6 +453,8 @@ QFuture<void> MirelDatabase::transferItem(qint64 id, qint64 targetRoomId)
 {
     ChangeNotifier *n = m_notifier.get();
     return m_worker->run<void>([id, targetRoomId, n](SqliteWorker &w) {
+        // The move and the touches of both rooms land together or not at all.
+        SQLite::Transaction tx(w.db(), SQLite::TransactionBehavior::IMMEDIATE);
         const std::optional<MemoItem> item = findItem(w, id);
         if (!item) {
             ConsoleLog::line(QStringLiteral("DB TRANSFER"),
@@ -423,13 +468,14 @@ QFuture<void> MirelDatabase::transferItem(qint64 id, qint64 targetRoomId)
         MemoItemsCompanion c;
         c.roomId = targetRoomId;
         const int rows = updateRow(w, "memo_items", id, c.presentColumns());
+        const qint64 now = Clock::toUnixSeconds(Clock::now());
+        int touched = touchRoom(w, sourceRoomId, now);
+        touched += touchRoom(w, targetRoomId, now);
+        tx.commit();
         if (rows > 0)
             n->markChanged(StoreTable::Items, UpdateKind::Update,
                            ItemScope::items({id}, QList<qint64>{sourceRoomId, targetRoomId}));
         ConsoleLog::line(QStringLiteral("DB TRANSFER"), QStringLiteral("Rows affected: %1").arg(rows));
-        const qint64 now = Clock::toUnixSeconds(Clock::now());
-        int touched = touchRoom(w, sourceRoomId, now);
-        touched += touchRoom(w, targetRoomId, now);
         if (touched > 0)
             n->markChanged(StoreTable::Rooms, UpdateKind::Update, ItemScope::none());
     });

@@ -5,11 +5,13 @@
 #include "database/MemoItemsCompanion.h"
 #include "database/MemoRoom.h"
 #include "database/MemoRoomsCompanion.h"
+#include "database/StoreHealth.h"
 #include "database/StoreSubscription.h"
 
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -33,11 +35,15 @@ public:
     static constexpr int schemaVersion = 9;
 
     ChangeNotifier *notifier() const { return m_notifier.get(); }
+    // Whether the file opened, and whether another process keeps it locked.
+    StoreHealth *health() const { return m_health.get(); }
     QString databasePath() const;
 
     // Rooms
     QFuture<Rooms> getAllRooms();
     QFuture<qint64> createRoom(const MemoRoomsCompanion &room);
+    // A room and its seed items (type text, created now) in one transaction: both or neither.
+    QFuture<qint64> createRoomWithSeed(const MemoRoomsCompanion &room, const QStringList &seeds);
     QFuture<int> updateRoom(qint64 id, std::optional<QString> title = std::nullopt,
                             std::optional<QString> notice = std::nullopt,
                             std::optional<qint64> pinnedMessageId = std::nullopt,
@@ -87,5 +93,6 @@ public:
 
 private:
     std::unique_ptr<ChangeNotifier> m_notifier;
+    std::unique_ptr<StoreHealth> m_health;
     std::unique_ptr<SqliteWorker> m_worker;
 };

@@ -1,6 +1,11 @@
 #include "database/Schema.h"
 
+#include "database/StoreOpenError.h"
+
+#include <QStringList>
+#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -158,6 +163,69 @@ void upgradeStep(SQLite::Database &db, int to)
     }
 }
 
+struct Table
+{
+    const char *name;
+    const std::vector<Column> &(*columns)();
+    bool required; // without it the file cannot be one of ours
+};
+
+const std::vector<Table> &tables()
+{
+    static const std::vector<Table> t = {{"memo_rooms", roomColumns, true},
+                                         {"memo_items", itemColumns, true},
+                                         {"users", userColumns, false},
+                                         {"knowledge_links", linkColumns, false}};
+    return t;
+}
+
+std::set<std::string> namesOf(SQLite::Database &db, const std::string &sql)
+{
+    std::set<std::string> out;
+    SQLite::Statement s(db, sql);
+    while (s.executeStep())
+        out.insert(s.getColumn(0).getString());
+    return out;
+}
+
+// A file at version 0 that already has tables: either a current file that lost its version (then
+// every table is one of ours with exactly our columns) or something this app does not understand.
+// Stamping the latter would make missing columns read back as nonsense, so it is refused whole.
+QStringList unknownParts(SQLite::Database &db, const std::set<std::string> &present)
+{
+    QStringList problems;
+    for (const std::string &name : present) {
+        bool ours = false;
+        for (const Table &t : tables())
+            ours = ours || name == t.name;
+        if (!ours)
+            problems << QStringLiteral("unknown table %1").arg(QString::fromStdString(name));
+    }
+    for (const Table &t : tables()) {
+        if (!present.count(t.name)) {
+            if (t.required)
+                problems << QStringLiteral("no table %1").arg(QString::fromLatin1(t.name));
+            continue;
+        }
+        const std::set<std::string> have =
+            namesOf(db, std::string("SELECT name FROM pragma_table_info('") + t.name + "');");
+        std::set<std::string> want;
+        for (const Column &c : t.columns())
+            want.insert(c.name);
+        for (const std::string &c : want) {
+            if (!have.count(c))
+                problems << QStringLiteral("%1 lacks %2")
+                                .arg(QString::fromLatin1(t.name), QString::fromStdString(c));
+        }
+        for (const std::string &c : have) {
+            if (!want.count(c))
+                problems << QStringLiteral("%1 has an unknown column %2")
+                                .arg(QString::fromLatin1(t.name), QString::fromStdString(c));
+        }
+    }
+    return problems;
+}
+
 } // namespace
 
 namespace Schema {
@@ -173,10 +241,24 @@ void migrate(SQLite::Database &db)
     if (from == Version)
         return;
     if (from > Version)
-        throw std::runtime_error("the store was written by a newer version of the app (schema " +
-                                 std::to_string(from) + ")");
+        throw StoreOpenError(StoreOpenError::Kind::NewerSchema,
+                             QStringLiteral("the store was written by a newer version of the app (schema %1; "
+                                            "this app reads up to schema %2)")
+                                 .arg(from)
+                                 .arg(Version),
+                             from);
     if (from == 0) {
         SQLite::Transaction tx(db);
+        const std::set<std::string> present =
+            namesOf(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                        "ESCAPE '\\';");
+        if (!present.empty()) {
+            const QStringList problems = unknownParts(db, present);
+            if (!problems.isEmpty())
+                throw StoreOpenError(StoreOpenError::Kind::Unrecognised,
+                                     QStringLiteral("the file has tables this app does not understand: ") +
+                                         problems.join(QStringLiteral("; ")));
+        }
         createTable(db, "memo_rooms", roomColumns());
         createTable(db, "memo_items", itemColumns());
         createTable(db, "users", userColumns());

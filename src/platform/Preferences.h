@@ -13,7 +13,9 @@ public:
 
 // The key-value preference store of one profile: an INI file in the data directory.
 // Every call opens the file afresh, so re-pointing the data directory (tests, --data-dir) takes
-// effect at once. Reads and writes that the file system refuses raise PreferenceError.
+// effect at once. Reads and writes that the file system refuses raise PreferenceError. A file that
+// cannot be parsed is moved aside as "preferences.ini.broken-<time>" (said once on the console) and
+// the store starts from defaults, so a setting change never writes over it.
 class Preferences
 {
 public:

@@ -6,11 +6,14 @@
 #include "components/LoadingSpinner.h"
 #include "components/PasscodeDialog.h"
 #include "components/RoomListView.h"
+#include "components/StoreProblemView.h"
 #include "components/UpdateDialog.h"
+#include "database/MirelDatabase.h"
 #include "platform/Haptics.h"
 #include "screens/ChatRoomScreen.h"
 #include "services/RoomProvider.h"
 #include "services/UpdateService.h"
+#include "services/db/DatabaseService.h"
 #include "ui/AppBar.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -93,6 +96,17 @@ ChatListScreen::ChatListScreen(RoomProvider *rooms, Navigator *navigator, QWidge
     m_body->addWidget(spinnerPage);
     m_body->addWidget(m_empty);
     m_body->addWidget(listPage);
+    // A store that cannot be opened, or is locked by another program, says so here instead of
+    // leaving the spinner turning.
+    m_problem = new StoreProblemView(DatabaseService::instance().isInitialized()
+                                         ? DatabaseService::instance().database().health()
+                                         : nullptr);
+    m_body->addWidget(m_problem);
+    connect(m_problem, &StoreProblemView::changed, this, &ChatListScreen::rebuild);
+    connect(m_problem, &StoreProblemView::retryRequested, this, [this]() {
+        if (m_rooms)
+            m_rooms->retryAfterFailure();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,6 +185,10 @@ void ChatListScreen::setSearching(bool searching)
 
 void ChatListScreen::rebuild()
 {
+    if (m_problem->hasProblem()) {
+        m_body->setCurrentWidget(m_problem);
+        return;
+    }
     if (!m_rooms || m_rooms->isLoading()) {
         m_body->setCurrentIndex(0);
         return;

@@ -17,6 +17,7 @@ class QStackedWidget;
 class QToolButton;
 class RoomListView;
 class RoomProvider;
+class StoreProblemView;
 
 // The home page: the rooms as tiles under the tips banner and the knowledge stats, with a title
 // filter, drag-to-reorder, a button to create a room, and the passcode prompt for locked rooms.
@@ -61,6 +62,7 @@ private:
     LoadingSpinner *m_spinner;
     QWidget *m_empty;
     RoomListView *m_list;
+    StoreProblemView *m_problem = nullptr;
     QWidget *m_fab;
     bool m_isSearching = false;
     bool m_firstFrameDone = false;

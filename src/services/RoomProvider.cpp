@@ -36,17 +36,26 @@ RoomProvider::RoomProvider(QObject *parent) : QObject(parent), m_db(DatabaseServ
     _initLogged();
 }
 
+void RoomProvider::retryAfterFailure()
+{
+    if (!m_initRunning)
+        _initLogged();
+}
+
 QCoro::Task<> RoomProvider::_initLogged()
 {
     QPointer<RoomProvider> self(this);
+    m_initRunning = true;
     try {
         co_await _init();
     } catch (const std::exception &e) {
-        // Nothing is retried; a failed load leaves the list in its loading state.
+        // A failed load leaves the list in its loading state; the home page says why when the
+        // store could not be opened, and retryAfterFailure() runs this again.
         ConsoleLog::debug(QStringLiteral("Room state init failed: ") + QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;
+    m_initRunning = false;
     m_ready = true;
     Q_EMIT ready();
 }
@@ -86,21 +95,19 @@ QCoro::Task<> RoomProvider::_ensureAiRoom()
                                         [&title](const MemoRoom &r) { return r.title == title; });
         if (exists)
             continue;
-        const qint64 id = co_await createRoom(title);
-        if (!self)
-            co_return;
+        // The room and its seed are one write, so a crash between them cannot leave a default
+        // room that is never seeded.
+        MemoRoomsCompanion room = MemoRoomsCompanion::insert(title);
+        room.updatedAt = Clock::now();
         QStringList seeds;
         seeds.append(defaults[i].seed);
-        co_await _seedMessages(id, seeds);
+        co_await m_db.createRoomWithSeed(room, seeds);
+        if (!self)
+            co_return;
+        co_await loadRooms();
         if (!self)
             co_return;
     }
-}
-
-QCoro::Task<> RoomProvider::_seedMessages(qint64 roomId, QStringList messages)
-{
-    for (qsizetype i = 0; i < messages.size(); ++i)
-        co_await m_db.addItem(roomId, messages[i]);
 }
 
 QCoro::Task<> RoomProvider::_calculateXp()

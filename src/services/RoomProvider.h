@@ -36,6 +36,10 @@ public:
     // Finished loading, seeding and counting (or failed doing so).
     bool isReady() const { return m_ready; }
 
+    // Runs the start-up work again (load, default rooms, points) after it failed, e.g. once the
+    // user has dealt with a store that could not be opened. Does nothing while it is running.
+    void retryAfterFailure();
+
     QCoro::Task<> loadRooms();
     QCoro::Task<qint64> createRoom(QString title);
     QCoro::Task<> deleteRoom(qint64 id);
@@ -63,7 +67,6 @@ private:
     QCoro::Task<> _init();
     QCoro::Task<> _initLogged();
     QCoro::Task<> _ensureAiRoom();
-    QCoro::Task<> _seedMessages(qint64 roomId, QStringList messages);
     QCoro::Task<> _calculateXp();
     // Every room change ends by re-reading the list (if this object still exists).
     QCoro::Task<> _writeThenReload(QFuture<int> write);
@@ -73,5 +76,6 @@ private:
     QList<MemoRoom> m_rooms;
     bool m_isLoading = true;
     bool m_ready = false;
+    bool m_initRunning = false;
     int m_xp = 0;
 };

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPromise>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -186,14 +187,35 @@ bool ShareSheetDialog::copyFile(const QString &from, const QString &to)
 {
     if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
         return QFileInfo(from).isFile();
-    // The save-as dialog already asked before replacing a file; QFile::copy never overwrites.
-    if (QFileInfo::exists(to) && !QFile::remove(to)) {
-        ConsoleLog::debug(QStringLiteral("Share save failed: cannot replace ") + to);
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        ConsoleLog::debug(QStringLiteral("Share save failed: ") + source.errorString());
         return false;
     }
-    QFile source(from);
-    if (!source.copy(to)) {
-        ConsoleLog::debug(QStringLiteral("Share save failed: ") + source.errorString());
+    // The copy grows in a temporary file beside the target and replaces it only once it is whole,
+    // so a missing source, a full disk or a read error never costs the file that was there.
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) {
+        ConsoleLog::debug(QStringLiteral("Share save failed: ") + target.errorString());
+        return false;
+    }
+    constexpr qint64 chunkSize = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(chunkSize);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            break;
+        if (target.write(chunk) != chunk.size())
+            break;
+    }
+    if (source.error() != QFileDevice::NoError || target.error() != QFileDevice::NoError) {
+        ConsoleLog::debug(QStringLiteral("Share save failed: ") + (source.error() != QFileDevice::NoError
+                                                                       ? source.errorString()
+                                                                       : target.errorString()));
+        target.cancelWriting();
+        return false;
+    }
+    if (!target.commit()) {
+        ConsoleLog::debug(QStringLiteral("Share save failed: ") + target.errorString());
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 // The shared room state: default rooms and seeds, points, ordering, toggles and failures.
+#include "core/AppPaths.h"
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
 #include "database/MirelDatabase.h"
@@ -9,6 +10,7 @@
 #include "support/TestProfile.h"
 
 #include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 class TestRoomProvider : public QObject
 {
@@ -91,6 +93,25 @@ private Q_SLOTS:
         QCOMPARE(await(db().getItemsForRoom(fresh)).size(), 1);
         QCOMPARE(await(db().getAllItems()).size(), 6);
         QCOMPARE(again->xp(), 30);
+    }
+
+    void defaultRoomIsNeverLeftWithoutItsSeed()
+    {
+        {
+            // The seed cannot be written (a stand-in for a crash between the two writes).
+            await(db().getAllRooms());
+            SQLite::Database side(AppPaths::databasePath().toStdString(), SQLite::OPEN_READWRITE);
+            side.exec("CREATE TRIGGER refuse_item BEFORE INSERT ON memo_items "
+                      "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+            auto rooms = started();
+            QVERIFY(rooms->rooms().isEmpty());
+            side.exec("DROP TRIGGER refuse_item;");
+        }
+        // The next start finds the rooms missing and creates each with its seed.
+        auto again = started();
+        QCOMPARE(again->rooms().size(), RoomProvider::defaultRooms().size());
+        for (const MemoRoom &r : again->rooms())
+            QCOMPARE(await(db().getItemsForRoom(r.id)).size(), 1);
     }
 
     void pointsFollowStoredItemsAndSends()

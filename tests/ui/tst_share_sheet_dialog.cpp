@@ -129,17 +129,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("target"); // relative to the temp dir; "" cancels the save-as dialog
         QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("sourceGone"); // the shared file vanished after the dialog opened
         QTest::addColumn<QString>("snack");
-        QTest::newRow("new file") << "copy.png" << false << ShareSheetDialog::savedMessage();
-        QTest::newRow("replaces a file") << "copy.png" << true << ShareSheetDialog::savedMessage();
-        QTest::newRow("cancelled") << "" << false << "";
+        QTest::newRow("new file") << "copy.png" << false << false << ShareSheetDialog::savedMessage();
+        QTest::newRow("replaces a file") << "copy.png" << true << false << ShareSheetDialog::savedMessage();
+        QTest::newRow("cancelled") << "" << false << false << "";
         QTest::newRow("missing folder")
-            << "no/such/dir/copy.png" << false << ShareSheetDialog::saveFailedMessage();
+            << "no/such/dir/copy.png" << false << false << ShareSheetDialog::saveFailedMessage();
+        QTest::newRow("missing source keeps the target")
+            << "copy.png" << true << true << ShareSheetDialog::saveFailedMessage();
     }
     void saveCopy()
     {
         QFETCH(QString, target);
         QFETCH(bool, existing);
+        QFETCH(bool, sourceGone);
         QFETCH(QString, snack);
         const QString path = target.isEmpty() ? QString() : QDir(m_profile->tempDir()).filePath(target);
         if (existing)
@@ -147,8 +151,17 @@ private Q_SLOTS:
         ShareSheetDialog::setNextSavePathForTesting(path);
         ShareSheetDialog *dialog = shareTheFile();
         QVERIFY(dialog);
+        if (sourceGone)
+            QVERIFY(QFile::remove(m_file));
         QTest::mouseClick(dialog->findChild<QPushButton *>("shareSheetSave"), Qt::LeftButton);
         QTRY_VERIFY(!visibleShareDialog());
+        if (sourceGone) {
+            QTRY_COMPARE(snackText(), snack);
+            QCOMPARE(readAll(path), QByteArray("older content"));
+            // No temporary copy is left beside it.
+            QCOMPARE(QDir(m_profile->tempDir()).entryList(QDir::Files), QStringList{"copy.png"});
+            return;
+        }
         if (snack.isEmpty()) {
             QTest::qWait(50);
             QCOMPARE(snackText(), QString());

@@ -7,22 +7,48 @@
 #include <QThread>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 struct sqlite3_stmt;
+class StoreOpenError;
 
 // The one thread that owns the store's SQLite connection. The file is opened lazily by the first
 // job (schema creation or upgrade, then the per-connection pragmas); a failure to open is raised to
-// that job and retried by the next one. Jobs run one after another in the order they were posted.
+// that job as a StoreOpenError and retried by the next one. Jobs run one after another in the order
+// they were posted.
+//
+// A job that finds the file locked by another process (SQLITE_BUSY once the busy timeout is over)
+// runs again after a growing pause, for as long as the lock lasts: a backup tool holding the file
+// delays the app but never leaves an operation half done. Past busyNoticeAfter the observer hears
+// that the store is busy, and again when it is free.
 class SqliteWorker
 {
 public:
     using OpenHook = std::function<void(SQLite::Database &)>;
 
-    SqliteWorker(QString databasePath, QString tempDir, OpenHook onOpen);
+    // Called on the worker thread.
+    struct Observer
+    {
+        std::function<void(bool busy)> busyChanged;
+        // After every attempt to open: no value on success, the reason otherwise.
+        std::function<void(const std::optional<StoreOpenError> &failure)> opened;
+    };
+
+    struct BusyPolicy
+    {
+        std::chrono::milliseconds busyTimeout{1000};  // SQLite's own waiting, per attempt
+        std::chrono::milliseconds firstPause{100};    // between attempts, doubling ...
+        std::chrono::milliseconds longestPause{2000}; // ... up to this
+        std::chrono::milliseconds busyNoticeAfter{3000};
+    };
+
+    SqliteWorker(QString databasePath, QString tempDir, OpenHook onOpen, Observer observer = {});
     ~SqliteWorker();
     SqliteWorker(const SqliteWorker &) = delete;
     SqliteWorker &operator=(const SqliteWorker &) = delete;
@@ -36,9 +62,11 @@ public:
         post([this, promise, fn = std::move(fn)]() {
             try {
                 if constexpr (std::is_void_v<T>) {
-                    fn(*this);
+                    runRetryingWhileBusy([&]() { fn(*this); });
                 } else {
-                    promise->addResult(fn(*this));
+                    std::optional<T> result;
+                    runRetryingWhileBusy([&]() { result.emplace(fn(*this)); });
+                    promise->addResult(std::move(*result));
                 }
             } catch (...) {
                 promise->setException(std::current_exception());
@@ -58,14 +86,22 @@ public:
     sqlite3_stmt *rawStatement(const std::string &sql);
 
     QString databasePath() const { return m_path; }
+    // Before the first job.
+    void setBusyPolicy(const BusyPolicy &policy) { m_policy = policy; }
     bool isWorkerThread() const { return QThread::currentThread() == &m_thread; }
 
 private:
     void post(std::function<void()> job);
+    void runRetryingWhileBusy(const std::function<void()> &attempt);
+    void open();
 
     QString m_path;
     QString m_tempDir;
     OpenHook m_onOpen;
+    Observer m_observer;
+    BusyPolicy m_policy;
+    std::atomic<bool> m_stopping{false};
+    bool m_reportedBusy = false;
     QThread m_thread;
     QObject *m_context = nullptr;
     std::unique_ptr<SQLite::Database> m_db;
