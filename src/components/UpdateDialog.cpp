@@ -3,6 +3,7 @@
 #include "platform/ExternalOpener.h"
 #include "services/UpdateService.h"
 #include "ui/Fonts.h"
+#include "utils/UrlUtil.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,8 +42,10 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, QWidget *parent) : MirelDia
     connect(later, &QPushButton::clicked, this, &QDialog::reject);
     const QString address = offer.downloadUrl;
     connect(now, &QPushButton::clicked, this, [this, address]() {
-        // An address the platform cannot open just closes the dialog.
-        ExternalOpener::openUrl(QUrl(address, QUrl::StrictMode));
+        // An address the platform cannot open just closes the dialog; only web pages are opened.
+        const QUrl url(address, QUrl::StrictMode);
+        if (UrlUtil::isWebAddress(url))
+            ExternalOpener::openUrl(url);
         accept();
     });
 }
