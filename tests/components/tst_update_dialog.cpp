@@ -6,7 +6,10 @@
 #include "services/UpdateService.h"
 #include "support/MediaFixtures.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest/QtTest>
 
 class TestUpdateDialog : public QObject
@@ -19,6 +22,7 @@ private Q_SLOTS:
     void opensOnlyWebPages_data();
     void opensOnlyWebPages();
     void longNotesFitTheWindow();
+    void notesAreShownAsPlainText();
 };
 
 void TestUpdateDialog::opensOnlyWebPages_data()
@@ -77,9 +81,28 @@ void TestUpdateDialog::longNotesFitTheWindow()
                                                            .arg(card.height())
                                                            .arg(dialog->width())
                                                            .arg(dialog->height())));
+    // The notes scroll inside a box of bounded height.
+    const auto *box = dialog->findChild<QScrollArea *>(QStringLiteral("updateNotesBox"));
+    QVERIFY(box);
+    QVERIFY2(box->height() <= UpdateDialog::NotesMaxHeight, qPrintable(QString::number(box->height())));
+    QVERIFY(box->verticalScrollBar()->maximum() > 0);
     MediaFixtures::saveShot(*dialog, QStringLiteral("update_dialog_long_notes.png"));
     dialog->reject();
     delete dialog;
+}
+
+void TestUpdateDialog::notesAreShownAsPlainText()
+{
+    // Markup in the notes could otherwise make the label load a local picture.
+    const QString notes = QStringLiteral("<img src=\"file:///etc/hosts\"><b>굵게</b>");
+    QWidget window;
+    window.resize(420, 800);
+    UpdateDialog dialog(UpdateOffer{QStringLiteral("9.0"), notes, QStringLiteral("https://dl.mirel.test/")},
+                        &window);
+    const auto *label = dialog.findChild<QLabel *>(QStringLiteral("updateNotes"));
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), notes);
 }
 
 QTEST_MAIN(TestUpdateDialog)
