@@ -59,6 +59,13 @@ private Q_SLOTS:
             << "--- [MAIN] Supabase Initialization Failed: the cloud project address is not a "
                "valid http(s) address: ftp://abc.supabase.co ---"
             << false;
+        // A pasted address may carry a password or a key; neither reaches the console.
+        QTest::newRow("address with a password and a key in its query")
+            << "https://admin:secretpass@abc.supabase.co/?apikey=secretkey#secretfragment"
+            << "sb_publishable_secret"
+            << "--- [MAIN] Supabase Initialization Failed: the cloud project address is not a "
+               "valid http(s) address: https://abc.supabase.co/ ---"
+            << false;
         QTest::newRow("valid") << "https://abc.supabase.co/"
                                << "sb_publishable_secret"
                                << "--- [MAIN] Supabase Initialized Successfully ---" << true;
