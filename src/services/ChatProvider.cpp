@@ -8,6 +8,7 @@
 #include "utils/MediaUtil.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
@@ -38,6 +39,10 @@ ChatProvider::~ChatProvider() = default;
 
 QList<MemoItem> ChatProvider::messages() const
 {
+    // Usually nothing is pending: the stored list is shared, not copied item by item (a search
+    // keystroke in a room of 100,000 items asks for it).
+    if (m_pendingItems.isEmpty())
+        return m_storedItems;
     QList<MemoItem> out;
     out.reserve(m_pendingItems.size() + m_storedItems.size());
     out.append(m_pendingItems);
@@ -115,6 +120,12 @@ MemoItem ChatProvider::makePending(const QString &content, const QString &type)
     item.type = type;
     item.createdAt = Clock::now();
     return item;
+}
+
+bool ChatProvider::isPending(qint64 itemId) const
+{
+    return std::any_of(m_pendingItems.cbegin(), m_pendingItems.cend(),
+                       [itemId](const MemoItem &i) { return i.id == itemId; });
 }
 
 void ChatProvider::removePending(qint64 temporaryId)

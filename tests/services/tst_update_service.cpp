@@ -45,6 +45,8 @@ private Q_SLOTS:
     void slowAnswerIsAbandoned();
     void unreachableServerIsLogged();
     void injectedManagerCarriesTheRequest();
+    void noManifestAddressMeansNoRequestAndNoLog_data();
+    void noManifestAddressMeansNoRequestAndNoLog();
     void screenSeesTheOfferOnlyWhileShown_data();
     void screenSeesTheOfferOnlyWhileShown();
 
@@ -248,6 +250,37 @@ void TestUpdateService::injectedManagerCarriesTheRequest()
     QCOMPARE(finished.count(), 1);
     QVERIFY(await(service.checkUpdate()));
     QCOMPARE(finished.count(), 2);
+}
+
+void TestUpdateService::noManifestAddressMeansNoRequestAndNoLog_data()
+{
+    QTest::addColumn<bool>("buildDefault");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("the build's default") << true << QString();
+    QTest::newRow("set empty") << false << QString();
+    QTest::newRow("only blanks") << false << QStringLiteral("  ");
+}
+
+void TestUpdateService::noManifestAddressMeansNoRequestAndNoLog()
+{
+    QFETCH(bool, buildDefault);
+    QFETCH(QString, address);
+    if (buildDefault) {
+        qunsetenv("MIREL_UPDATE_MANIFEST_URL");
+        BuildSettings::resetForTesting();
+    } else {
+        pointManifestAt(QUrl(address));
+        BuildSettings::setForTesting(BuildSettings::UpdateManifestUrl, address);
+    }
+    QNetworkAccessManager manager;
+    QSignalSpy started(&manager, &QNetworkAccessManager::finished);
+    ConsoleLog::Capture log;
+    UpdateService service;
+    service.setNetworkAccessManager(&manager);
+    QVERIFY(!await(service.checkUpdate()));
+    QTest::qWait(50);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(log.lines(), QStringList());
 }
 
 void TestUpdateService::screenSeesTheOfferOnlyWhileShown_data()
