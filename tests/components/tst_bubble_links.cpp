@@ -7,6 +7,7 @@
 #include "components/chat/WrappedText.h"
 #include "database/MemoItem.h"
 #include "platform/ExternalOpener.h"
+#include "services/ChatProvider.h"
 #include "ui/Fonts.h"
 #include "ui/OpenOutside.h"
 #include "ui/SnackBar.h"

@@ -2,6 +2,7 @@
 
 #include "support/Await.h"
 
+#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QtTest>
 
