@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,7 +31,6 @@ MirelMemoApp::MirelMemoApp(QWidget *parent)
     setObjectName(QStringLiteral("mirelMemoApp"));
     setWindowTitle(QStringLiteral("Mirel Memo"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
-    resize(430, 900);
     restoreGeometryFromPreferences();
 
     auto *layout = new QVBoxLayout(this);
@@ -95,15 +96,58 @@ void MirelMemoApp::applyPalette(const MirelTheme &from, const MirelTheme &to, qr
     setAutoFillBackground(true);
 }
 
+QRect MirelMemoApp::fittedGeometry(const QRect &available)
+{
+    // A phone-like column, never taller than the screen leaves room for (the title bar included).
+    const int room =
+        available.height() > 2 * FrameAllowance ? available.height() - FrameAllowance : available.height();
+    const int height = qMin(PreferredSize.height(), room);
+    const int width = qMin(PreferredSize.width(), available.width());
+    QRect area(0, 0, width, height);
+    area.moveCenter(available.center());
+    area.moveTop(qMax(available.top(), area.top() - FrameAllowance / 2));
+    return area;
+}
+
 void MirelMemoApp::restoreGeometryFromPreferences()
 {
+    QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect available = primary ? primary->availableGeometry() : QRect(QPoint(0, 0), PreferredSize);
+    bool restored = false;
     try {
         const auto stored = Preferences::getString(QString::fromLatin1(GeometryKey));
         if (stored)
-            restoreGeometry(QByteArray::fromBase64(stored->toLatin1()));
+            restored = restoreGeometry(QByteArray::fromBase64(stored->toLatin1()));
     } catch (const std::exception &) {
-        // The default size stays.
+        // The default place stays.
     }
+    // Only onto a screen that is still there: a window whose title bar would lie outside every
+    // screen (a monitor since unplugged) opens at its default place instead.
+    if (restored) {
+        const QRect grip(geometry().topLeft(), QSize(qMax(1, qMin(width(), 120)), FrameAllowance));
+        QScreen *home = nullptr;
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().intersects(grip)) {
+                home = screen;
+                break;
+            }
+        }
+        if (!home) {
+            restored = false;
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        } else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            // A screen smaller than the one the window was last on: keep it within this one.
+            const QRect screen = home->availableGeometry();
+            QRect g = geometry();
+            g.setHeight(qMin(g.height(), screen.height() - FrameAllowance));
+            g.setWidth(qMin(g.width(), screen.width()));
+            g.moveTop(qBound(screen.top(), g.top(), screen.bottom() - g.height() + 1));
+            g.moveLeft(qBound(screen.left(), g.left(), screen.right() - g.width() + 1));
+            setGeometry(g);
+        }
+    }
+    if (!restored)
+        setGeometry(fittedGeometry(available));
 }
 
 void MirelMemoApp::saveGeometryToPreferences()
@@ -116,8 +160,26 @@ void MirelMemoApp::saveGeometryToPreferences()
     }
 }
 
+void MirelMemoApp::changeEvent(QEvent *event)
+{
+    // Maximising or restoring is kept at once, not only when the window closes.
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        saveGeometryToPreferences();
+    QWidget::changeEvent(event);
+}
+
 void MirelMemoApp::closeEvent(QCloseEvent *event)
 {
     saveGeometryToPreferences();
     QWidget::closeEvent(event);
+}
+
+void MirelMemoApp::keyPressEvent(QKeyEvent *event)
+{
+    // With no widget holding the keyboard (after a page changed), keys arrive at the window.
+    if (event->matches(QKeySequence::Cancel) && m_navigator->handleEscape()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -15,7 +15,8 @@ class ThemeProvider;
 // The app root: the window titled "Mirel Memo", its navigator with the home page inside the
 // animated border, and the shared state objects that live as long as it does. Follows
 // ThemeProvider, cross-fading the palette over 200 ms when the mode changes; the border shows only
-// in the dark look. The window remembers its size and place.
+// in the dark look. The window opens to fit the screen and remembers its size, place and
+// maximised state in the preferences, restoring them only onto a screen that still exists.
 class MirelMemoApp : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,13 @@ public:
 
     static constexpr int ThemeAnimationMs = 200;
     static constexpr const char *GeometryKey = "window_geometry";
+    static constexpr QSize PreferredSize{430, 900};
+    // Room left for the window's title bar and frame, which are not known before it is shown.
+    static constexpr int FrameAllowance = 40;
+
+    // Where a new window opens in a screen's available area: phone-like width, at most the
+    // preferred height and never taller than the area.
+    static QRect fittedGeometry(const QRect &available);
 
     Navigator *navigator() const { return m_navigator; }
     ThemeProvider *themeProvider() const { return m_theme; }
@@ -37,7 +45,9 @@ public:
     static MirelMemoApp *current();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onThemeChanged();

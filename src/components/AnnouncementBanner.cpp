@@ -36,14 +36,23 @@ QImage loadIcon(bool tinted)
     ensureAppResources();
     QImage icon = QImage(QStringLiteral(":/assets/icon/app_icon.png"))
                       .scaled(2 * kIconSize, 2 * kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                      .convertToFormat(QImage::Format_ARGB32);
     if (tinted && !icon.isNull()) {
-        // Keep the icon's shape and replace its colours with the accent.
-        QPainter p(&icon);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(icon.rect(), kAmber);
+        // An accent-coloured glyph of the icon. The icon is an opaque amber tile, so filling its
+        // shape would give a plain square: the drawing on it (the white speech bubble) is what is
+        // kept, in amber, and the saturated tile behind it becomes transparent.
+        for (int y = 0; y < icon.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(icon.scanLine(y));
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = QColor::fromRgba(row[x]);
+                const float ink = c.alphaF() * (1.0f - c.hsvSaturationF());
+                QColor out = kAmber;
+                out.setAlphaF(qBound(0.0f, ink, 1.0f));
+                row[x] = out.rgba();
+            }
+        }
     }
-    return icon;
+    return icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 } // namespace
 

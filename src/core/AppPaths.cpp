@@ -59,3 +59,8 @@ void AppPaths::setTempDir(const QString &dir)
     QMutexLocker lock(&g_mutex);
     g_tempDir = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
 }
+
+QString AppPaths::thumbnailsDir()
+{
+    return QDir(dataDir()).filePath(QString::fromLatin1(ThumbnailsDirName));
+}

@@ -12,10 +12,14 @@ public:
     static QString tempDir();
     static QString databasePath();
     static QString preferencesPath();
+    // Thumbnails of the profile's pictures: inside the data directory, so they survive a cleared
+    // temporary folder and never mix with another profile's.
+    static QString thumbnailsDir();
 
     static void setDataDir(const QString &dir);
     static void setTempDir(const QString &dir);
 
     static constexpr const char *DatabaseFileName = "mirel_vault.sqlite";
     static constexpr const char *PreferencesFileName = "preferences.ini";
+    static constexpr const char *ThumbnailsDirName = "thumbnails";
 };

@@ -8,23 +8,21 @@ namespace {
 QMutex g_mutex;
 QHash<QString, QString> g_file;
 QHash<QString, QString> g_overrides;
-
-// The maker's web server is a placeholder host; real deployments set these in the settings file.
-const char *const kMakerSite = "https://www.mirel.example";
 } // namespace
 
 QHash<QString, QString> BuildSettings::defaults()
 {
-    const QString site = QString::fromLatin1(kMakerSite);
+    // The maker's own addresses (download page, update manifest, product page, texture) are empty
+    // until a packager sets them: an empty address is never requested, logged or stored.
     return {
         {QString::fromLatin1(SupabaseUrl), QString()},
         {QString::fromLatin1(SupabaseKey), QString()},
-        {QString::fromLatin1(PcDownloadUrl), site + QStringLiteral("/mirelmemo/pc")},
+        {QString::fromLatin1(PcDownloadUrl), QString()},
         {QString::fromLatin1(YoutubeSeedUrl), QStringLiteral("https://www.youtube.com/watch?v=jNQXAC9IVRw")},
-        {QString::fromLatin1(UpdateManifestUrl), site + QStringLiteral("/mirelmemo/MM/version.json")},
-        {QString::fromLatin1(ProductPageUrl), site + QStringLiteral("/mirelmemo")},
+        {QString::fromLatin1(UpdateManifestUrl), QString()},
+        {QString::fromLatin1(ProductPageUrl), QString()},
         {QString::fromLatin1(ChatUrl), QStringLiteral("https://chatgpt.com/")},
-        {QString::fromLatin1(TextureUrl), site + QStringLiteral("/mirelmemo/assets/grain.png")},
+        {QString::fromLatin1(TextureUrl), QString()},
         {QString::fromLatin1(BridgePort), QStringLiteral("8080")},
     };
 }

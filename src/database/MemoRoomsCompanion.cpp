@@ -16,7 +16,7 @@ void MemoRoomsCompanion::validate(bool forInsert) const
     if (title.present()) {
         // Counted in UTF-16 code units, so an emoji outside the basic plane counts twice.
         const qsizetype length = title.value().size();
-        if (length < 1 || length > 50)
+        if (length < 1 || length > MaxTitleLength)
             throw InvalidDataError(QStringLiteral("memo_rooms.title: must be 1 to 50 characters long, got %1")
                                        .arg(length)
                                        .toStdString());

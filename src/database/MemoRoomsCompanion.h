@@ -24,6 +24,8 @@ struct MemoRoomsCompanion
 
     // The insert form: the title is required, everything else optional.
     static MemoRoomsCompanion insert(const QString &title);
+    // The longest title the store keeps, in UTF-16 code units.
+    static constexpr int MaxTitleLength = 50;
 
     bool operator==(const MemoRoomsCompanion &other) const = default;
 

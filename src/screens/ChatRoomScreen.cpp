@@ -16,6 +16,7 @@
 #include "services/ChatProvider.h"
 #include "services/RoomProvider.h"
 #include "ui/AppBar.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
@@ -107,7 +108,7 @@ QColor ChatRoomScreen::barColorOf(const QString &profileUrl)
 
 ChatRoomScreen::ChatRoomScreen(const MemoRoom &room, RoomProvider *rooms, QWidget *parent)
     : QWidget(parent), m_room(room), m_rooms(rooms), m_chat(new ChatProvider(room.id, this)),
-      m_bar(new AppBar(this)), m_title(new QLabel),
+      m_bar(new AppBar(this)), m_title(new ElidedLabel),
       m_subtitle(new QLabel(QStringLiteral("지식의 성소가 활성화됨"))),
       m_banner(new AnnouncementBanner(room)), m_body(new QStackedWidget), m_timeline(new TimelineView),
       m_input(new ChatInputBrick), m_scrollButton(nullptr)
@@ -117,6 +118,7 @@ ChatRoomScreen::ChatRoomScreen(const MemoRoom &room, RoomProvider *rooms, QWidge
 
     QToolButton *back = m_bar->createIconButton(QStringLiteral("chevron_left"), QStringLiteral("뒤로"),
                                                 QStringLiteral("backButton"));
+    Navigator::markBackButton(back);
     m_bar->setLeading(back);
     connect(back, &QToolButton::clicked, this, [this]() {
         if (auto *nav = qobject_cast<Navigator *>(parentWidget()))
@@ -173,10 +175,7 @@ ChatRoomScreen::ChatRoomScreen(const MemoRoom &room, RoomProvider *rooms, QWidge
     m_timeline->setRowFactory([this](const MemoItem &item, QWidget *parent) -> QWidget * {
         auto *bubble = new ChatBubble(item, QString(), m_chat, parent);
         const qint64 id = item.id;
-        connect(bubble, &ChatBubble::longPressed, this, [this, id]() {
-            Haptics::mediumImpact();
-            showLongPressMenu(id);
-        });
+        connect(bubble, &ChatBubble::longPressed, this, [this, id]() { showLongPressMenu(id); });
         return bubble;
     });
     m_timeline->setRowUpdater([](QWidget *row, const MemoItem &item) {
@@ -381,6 +380,10 @@ void ChatRoomScreen::dropEvent(QDropEvent *event)
 
 void ChatRoomScreen::showLongPressMenu(qint64 itemId)
 {
+    // An item still being saved has no store id yet: nothing done to it now could be kept.
+    if (m_chat && m_chat->isPending(itemId))
+        return;
+    Haptics::mediumImpact();
     // The latest record of the item: the bubble may have been built from an older one.
     for (const MemoItem &item : m_timeline->items()) {
         if (item.id == itemId) {

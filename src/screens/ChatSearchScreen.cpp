@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "utils/BackgroundSearch.h"
 #include "utils/MemoSearch.h"
 
 #include <QLabel>
@@ -29,13 +30,14 @@ const QColor kEmptyGrey(0x9E, 0x9E, 0x9E);
 
 ChatSearchScreen::ChatSearchScreen(QPointer<ChatProvider> chat, QWidget *parent)
     : QWidget(parent), m_chat(std::move(chat)), m_appBar(new AppBar(this)), m_field(new QLineEdit),
-      m_body(new QStackedWidget(this)), m_results(new TimelineView)
+      m_body(new QStackedWidget(this)), m_results(new TimelineView), m_search(new BackgroundSearch(this))
 {
     MediaCards::ensureInstalled();
     setObjectName(QStringLiteral("chatSearchScreen"));
 
     QToolButton *back = m_appBar->createIconButton(QStringLiteral("arrow_back"), QStringLiteral("뒤로"),
                                                    QStringLiteral("backButton"));
+    Navigator::markBackButton(back);
     m_appBar->setLeading(back);
     m_appBar->setCentered(false);
     connect(back, &QToolButton::clicked, this, [this]() {
@@ -50,6 +52,17 @@ ChatSearchScreen::ChatSearchScreen(QPointer<ChatProvider> chat, QWidget *parent)
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->setFont(Fonts::inter(16));
     m_appBar->setTitleWidget(m_field);
+    connect(m_search, &BackgroundSearch::firstResults, this,
+            [this](quint64 search, const QList<MemoItem> &found) {
+                m_firstShown = search;
+                showResults(found, true);
+            });
+    connect(m_search, &BackgroundSearch::finished, this,
+            [this](quint64 search, const QList<MemoItem> &found) {
+                // The rows of this search's first matches stay; they are the head of the whole result.
+                m_searching = false;
+                showResults(found, m_firstShown != search);
+            });
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &query) {
         _performSearch(query, m_chat ? m_chat->messages() : QList<MemoItem>());
     });
@@ -95,17 +108,44 @@ QWidget *ChatSearchScreen::_buildEmptySearch()
     return empty;
 }
 
-void ChatSearchScreen::_performSearch(const QString &query, const QList<MemoItem> &items)
-{
-    m_searchResults = MemoSearch::filter(items, query);
-    m_hasSearched = !query.isEmpty();
-    rebuild();
+namespace {
+int g_inlineLimitForTesting = -1;
 }
 
-void ChatSearchScreen::rebuild()
+void ChatSearchScreen::setInlineSearchLimitForTesting(int limit)
 {
-    // Results are rebuilt from scratch at every keystroke; no bubble outlives the query it shows.
-    m_results->resetRows();
+    g_inlineLimitForTesting = limit;
+}
+
+void ChatSearchScreen::_performSearch(const QString &query, const QList<MemoItem> &items)
+{
+    const int inlineLimit = g_inlineLimitForTesting >= 0 ? g_inlineLimitForTesting : InlineSearchLimit;
+    if (query.isEmpty() || items.size() <= inlineLimit) {
+        m_search->cancel();
+        m_searching = false;
+        m_searchResults = MemoSearch::filter(items, query);
+        m_hasSearched = !query.isEmpty();
+        rebuild();
+        return;
+    }
+    // The matches of the previous query stay until the first of this one's arrive.
+    m_searching = true;
+    m_search->start(items, query);
+}
+
+void ChatSearchScreen::showResults(QList<MemoItem> found, bool fresh)
+{
+    m_searchResults = std::move(found);
+    m_hasSearched = true;
+    rebuild(fresh);
+}
+
+void ChatSearchScreen::rebuild(bool fresh)
+{
+    // Results are rebuilt from scratch for every query; no bubble outlives the query it shows. The
+    // whole result of a query whose first matches are shown keeps their rows.
+    if (fresh)
+        m_results->resetRows();
     m_emptyText->setText(m_hasSearched ? NoResultText : PromptText);
     if (m_searchResults.isEmpty()) {
         m_results->setItems({});

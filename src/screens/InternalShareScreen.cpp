@@ -122,6 +122,7 @@ InternalShareScreen::InternalShareScreen(QPointer<RoomProvider> rooms, QWidget *
     QToolButton *back = m_appBar->createIconButton(QStringLiteral("arrow_back"), QStringLiteral("뒤로"),
                                                    QStringLiteral("backButton"));
     m_appBar->setLeading(back);
+    Navigator::markBackButton(back);
     connect(back, &QToolButton::clicked, this, [this]() {
         Haptics::lightImpact();
         if (auto *nav = qobject_cast<Navigator *>(parentWidget()))

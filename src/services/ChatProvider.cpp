@@ -8,6 +8,7 @@
 #include "utils/MediaUtil.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
@@ -38,7 +39,8 @@ ChatProvider::~ChatProvider() = default;
 
 QList<MemoItem> ChatProvider::messages() const
 {
-    // The stored list itself (shared, not copied) when nothing is pending.
+    // Usually nothing is pending: the stored list is shared, not copied item by item (a search
+    // keystroke in a room of 100,000 items asks for it).
     if (m_pendingItems.isEmpty())
         return m_storedItems;
     QList<MemoItem> out;
@@ -119,6 +121,12 @@ MemoItem ChatProvider::makePending(const QString &content, const QString &type)
     item.type = type;
     item.createdAt = Clock::now();
     return item;
+}
+
+bool ChatProvider::isPending(qint64 itemId) const
+{
+    return std::any_of(m_pendingItems.cbegin(), m_pendingItems.cend(),
+                       [itemId](const MemoItem &i) { return i.id == itemId; });
 }
 
 void ChatProvider::removePending(qint64 temporaryId)

@@ -29,6 +29,8 @@ public:
     qint64 roomId() const { return m_roomId; }
     const QList<MemoItem> &storedItems() const { return m_storedItems; }
     const QList<MemoItem> &pendingItems() const { return m_pendingItems; }
+    // Whether an id is a pending item's temporary id (the item is still being stored).
+    bool isPending(qint64 itemId) const;
     bool isLoading() const { return m_isLoading; }
     // Pending items (newest first) followed by stored items (newest first).
     QList<MemoItem> messages() const;

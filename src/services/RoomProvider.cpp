@@ -12,15 +12,23 @@
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
+QString RoomProvider::pcDownloadSeed()
+{
+    const QString lines =
+        QStringLiteral("PC버전을 사용하려면 다음 링크를 눌러서 다운로드 페이지로 연결하세요.\n"
+                       "이 메시지를 카톡이나 메일로 공유해서 PC에서 설치하시면 됩니다.");
+    // The message is stored for good: without a download address it keeps the two lines alone
+    // rather than an address that leads nowhere.
+    const QString address = BuildSettings::value(BuildSettings::PcDownloadUrl).trimmed();
+    return address.isEmpty() ? lines : lines + QStringLiteral("\n\n") + address;
+}
+
 QList<RoomProvider::DefaultRoom> RoomProvider::defaultRooms()
 {
     return {
         {QStringLiteral("중요 메모 ⭐"),
          QStringLiteral("절대 잊어서는 안 되는 한 줄의 진실을 여기에 기록하세요.")},
-        {QStringLiteral("PC 버전 다운로드 💻"),
-         QStringLiteral("PC버전을 사용하려면 다음 링크를 눌러서 다운로드 페이지로 연결하세요.\n"
-                        "이 메시지를 카톡이나 메일로 공유해서 PC에서 설치하시면 됩니다.\n\n") +
-             BuildSettings::value(BuildSettings::PcDownloadUrl)},
+        {QStringLiteral("PC 버전 다운로드 💻"), pcDownloadSeed()},
         // The airplane is followed by the emoji variation selector U+FE0F.
         {QStringLiteral("여행 기록 ✈") + QChar(0xFE0F),
          QStringLiteral("2026.04.14 - 미렐밭 가든 정원 탐방기 🌿")},

@@ -24,6 +24,8 @@ public:
         QString title;
         QString seed;
     };
+    // The seed of "PC 버전 다운로드 💻": two lines, then the download address when one is set.
+    static QString pcDownloadSeed();
     // The rooms every profile keeps, in creation order, each with its one seed message.
     static QList<DefaultRoom> defaultRooms();
 

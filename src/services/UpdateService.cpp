@@ -98,8 +98,12 @@ bool UpdateService::_isVersionNewer(const QString &current, const QString &lates
 QCoro::Task<std::optional<UpdateOffer>> UpdateService::checkUpdate()
 {
     const auto timeout = m_timeout;
+    // No manifest address set (the default): no request, nothing to log.
+    const QString manifest = BuildSettings::value(BuildSettings::UpdateManifestUrl).trimmed();
+    if (manifest.isEmpty())
+        co_return std::nullopt;
     try {
-        QNetworkRequest request(QUrl(BuildSettings::value(BuildSettings::UpdateManifestUrl)));
+        QNetworkRequest request{QUrl(manifest)};
         // A cached manifest would hide a release published since.
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         ReplyRelease release{network()->get(request)};

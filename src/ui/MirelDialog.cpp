@@ -1,5 +1,7 @@
 #include "ui/MirelDialog.h"
+#include "ui/DialogButton.h"
 #include "ui/DialogRun.h"
+#include "ui/Navigator.h"
 
 #include "platform/Haptics.h"
 #include "ui/Fonts.h"
@@ -50,96 +52,6 @@ protected:
     }
 };
 
-// A pill-shaped button painted by hand, so it looks the same whatever style sheet the app carries.
-class DialogButton : public QPushButton
-{
-public:
-    DialogButton(const QString &text, MirelDialog::ActionStyle style, QWidget *parent)
-        : QPushButton(text, parent), m_style(style)
-    {
-        setFont(Fonts::inter(14, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setAutoDefault(false);
-        setDefault(false);
-        setProperty("primary", style == MirelDialog::ActionStyle::Primary);
-    }
-
-    void setColors(const QColor &text, bool dark)
-    {
-        m_text = text;
-        m_dark = dark;
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const int w = fontMetrics().horizontalAdvance(text()) + 2 * 18;
-        return QSize(qMax(64, w), 40);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QPushButton::focusInEvent(event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const qreal radius = r.height() / 2;
-        const bool hover = underMouse() && isEnabled();
-        const bool down = isDown();
-        QColor fg;
-        QColor bg = Qt::transparent;
-        switch (m_style) {
-        case MirelDialog::ActionStyle::Primary:
-            bg = down    ? QColor(0xFF, 0xB3, 0x00)
-                 : hover ? QColor(0xFF, 0xCA, 0x28)
-                         : QColor(0xFF, 0xC1, 0x07);
-            fg = Qt::black;
-            break;
-        case MirelDialog::ActionStyle::Destructive:
-            fg = m_dark ? QColor(0xEF, 0x53, 0x50) : QColor(0xD3, 0x2F, 0x2F);
-            break;
-        case MirelDialog::ActionStyle::Accent:
-            fg = QColor(0xFF, 0xB3, 0x00);
-            break;
-        case MirelDialog::ActionStyle::Text:
-            fg = m_text;
-            break;
-        }
-        if (m_style != MirelDialog::ActionStyle::Primary && (hover || down)) {
-            bg = fg;
-            bg.setAlphaF(down ? 0.16f : 0.09f);
-        }
-        if (!isEnabled()) {
-            p.setOpacity(0.38);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(bg);
-        p.drawRoundedRect(r, radius, radius);
-        if (hasFocus() && m_keyboardFocus) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(0xFF, 0xC1, 0x07), 2));
-            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        }
-        p.setPen(fg);
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    MirelDialog::ActionStyle m_style;
-    QColor m_text = Qt::black;
-    bool m_dark = false;
-    bool m_keyboardFocus = false;
-};
-
 QString actionObjectName(const QString &text)
 {
     QString name = text.simplified();
@@ -148,15 +60,37 @@ QString actionObjectName(const QString &text)
 }
 } // namespace
 
+QWidget *MirelDialog::overlayHost(QWidget *parent)
+{
+    // The page the parent belongs to (a page of the navigator fills the window's content), so the
+    // dialog goes away with its page; outside a navigator, the parent itself.
+    for (QWidget *w = parent; w; w = w->parentWidget()) {
+        if (qobject_cast<Navigator *>(w->parentWidget()))
+            return w;
+    }
+    return parent;
+}
+
+QWidget *MirelDialog::pageOf(QWidget *inside)
+{
+    if (!inside)
+        return nullptr;
+    QWidget *page = overlayHost(inside);
+    return page == inside ? inside->window() : page;
+}
+
 MirelDialog::MirelDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+    // A sub-window is a child widget, not a window of its own: it is painted by the host window
+    // like any other child (no separate translucent window whose backdrop a desktop without a
+    // compositor paints black), and Tab cycles among its own widgets only.
+    : QDialog(overlayHost(parent), parent ? Qt::SubWindow : Qt::Dialog | Qt::FramelessWindowHint),
       m_card(new DialogCard(this)), m_cardLayout(new QVBoxLayout(m_card)), m_titleRow(new QWidget(m_card)),
       m_titleIcon(new QLabel(m_titleRow)), m_title(new QLabel(m_titleRow)), m_actionLayout(new QHBoxLayout),
-      m_host(parent ? parent->window() : nullptr), m_appear(new QVariantAnimation(this)),
-      m_shake(new QVariantAnimation(this))
+      m_host(parentWidget()), m_appear(new QVariantAnimation(this)), m_shake(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("mirelDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
     // Content widgets (labels, fields) inherit the page's colours like any other child would.
     setAttribute(Qt::WA_WindowPropagation);
     setPalette(QPalette());
@@ -186,10 +120,11 @@ MirelDialog::MirelDialog(QWidget *parent)
     m_cardLayout->addLayout(m_actionLayout);
     m_card->installEventFilter(this);
 
-    if (parent)
-        parent->installEventFilter(this);
-    if (m_host && m_host != parent)
+    if (m_host)
         m_host->installEventFilter(this);
+    // Asked for over a widget inside the page: it leaves with that widget, as a window would.
+    if (parent && parent != m_host)
+        connect(parent, &QObject::destroyed, this, [this]() { delete this; });
 
     m_appear->setDuration(180);
     m_appear->setStartValue(0.0);
@@ -276,7 +211,7 @@ QPushButton *MirelDialog::addAction(const QString &text, bool primary)
 
 QPushButton *MirelDialog::addAction(const QString &text, ActionStyle style)
 {
-    auto *button = new DialogButton(text, style, m_card);
+    auto *button = new DialogButton(text, static_cast<DialogButton::Style>(style), m_card);
     button->setObjectName(actionObjectName(text));
     if (m_fullWidth)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -352,7 +287,7 @@ void MirelDialog::applyColors()
 void MirelDialog::fitToHost()
 {
     if (m_host) {
-        setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+        setGeometry(m_host->rect());
         return;
     }
     // Without a window to cover, a phone-sized area in the middle of the screen.
@@ -408,9 +343,12 @@ bool MirelDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_card && event->type() == QEvent::LayoutRequest) {
         placeCard();
-    } else if (watched == m_host && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    } else if (watched == m_host && event->type() == QEvent::Resize) {
         fitToHost();
-    } else if (watched == parentWidget() && event->type() == QEvent::PaletteChange) {
+    } else if (watched == m_host && event->type() == QEvent::ChildAdded && isVisible()) {
+        // Whatever the page adds while the dialog is up stays under the barrier.
+        QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+    } else if (watched == m_host && event->type() == QEvent::PaletteChange) {
         applyColors();
     }
     return QDialog::eventFilter(watched, event);
@@ -421,7 +359,6 @@ void MirelDialog::paintEvent(QPaintEvent *)
     QPainter p(this);
     QColor scrim = ThemeStyle::scrim();
     scrim.setAlphaF(float(scrim.alphaF() * m_backdrop));
-    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), scrim);
 }
 
@@ -437,6 +374,8 @@ void MirelDialog::showEvent(QShowEvent *event)
     fitToHost();
     applyColors();
     placeCard();
+    raise();
+    takeFocus();
     if (!event->spontaneous()) {
         auto *effect = new QGraphicsOpacityEffect(m_card);
         effect->setOpacity(0.0);
@@ -445,6 +384,35 @@ void MirelDialog::showEvent(QShowEvent *event)
         m_appear->stop();
         m_appear->start();
     }
+}
+
+void MirelDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Back to where the user was typing before the dialog came up.
+    if (m_restoreFocus && m_restoreFocus->isVisible())
+        m_restoreFocus->setFocus(Qt::OtherFocusReason);
+    m_restoreFocus = nullptr;
+}
+
+void MirelDialog::takeFocus()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused) && focused != this)
+        m_restoreFocus = focused;
+    if (focused && isAncestorOf(focused))
+        return;
+    // The first widget that takes keyboard focus (a text field before the buttons), else the
+    // dialog itself, so Esc reaches it.
+    const QList<QWidget *> children = m_card->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(this) &&
+            !qobject_cast<QPushButton *>(child)) {
+            child->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void MirelDialog::keyPressEvent(QKeyEvent *event)
@@ -456,6 +424,15 @@ void MirelDialog::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+    // Keys the dialog's widgets leave alone stop here, as they would at a window's edge: the page
+    // under the barrier does not react to typing meant for the dialog.
+    if (!isWindow())
+        event->accept();
+}
+
+void MirelDialog::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
 }
 
 void MirelDialog::mousePressEvent(QMouseEvent *event)

@@ -11,9 +11,13 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QVariantAnimation;
 
-// The app's dialog: a rounded card centred over a dimmed copy of the window it belongs to. The
-// dialog itself is a frameless window covering the parent's window, so a click on the dimmed part
-// is a click "outside" the card. Colours come from the parent's palette (light or dark look).
+// The app's dialog: a rounded card centred over a dimmed barrier, drawn inside the main window as
+// an overlay (a child widget covering the parent's page, never a window of its own), so it looks
+// the same on every desktop, with or without a compositor. A click on the barrier is a click
+// "outside" the card; Tab stays within the dialog; focus returns where it was when it closes.
+// Colours come from the page's palette (light or dark look). It keeps QDialog's interface
+// (accept(), reject(), done(), finished(), result codes), so dialogs are written as usual; open it
+// with ask().
 //
 // Action buttons do not close the dialog on their own; callers connect them to accept(), reject()
 // or done() (or to a check that decides, like a passcode). Enter does not press any button either,
@@ -71,6 +75,13 @@ public:
     QWidget *card() const { return m_card; }
     bool isDark() const;
 
+    // The widget a dialog asked for over parent covers: the navigator page holding parent, else
+    // parent itself (a window, or a page shown on its own).
+    static QWidget *overlayHost(QWidget *parent);
+    // The page a widget deep inside it is shown on: the navigator page holding it, else its window.
+    // What a dialog opened from a row or a card is asked over.
+    static QWidget *pageOf(QWidget *inside);
+
     // Opens the dialog window-modally with open() (no nested event loop) and completes with its
     // finished() result; the dialog is deleted afterwards. A dialog destroyed before it finished
     // (its page went away) completes with Rejected.
@@ -82,7 +93,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -92,6 +105,7 @@ private:
     void placeCard();
     QPoint cardRestPos() const;
     void applyColors();
+    void takeFocus();
 
     QWidget *m_card;
     QVBoxLayout *m_cardLayout;
@@ -102,6 +116,7 @@ private:
     QHBoxLayout *m_actionLayout;
     QList<QPushButton *> m_actions;
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_restoreFocus;
     QVariantAnimation *m_appear;
     QVariantAnimation *m_shake;
     QColor m_cardColor;

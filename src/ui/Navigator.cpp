@@ -1,6 +1,14 @@
 #include "ui/Navigator.h"
 
+#include "ui/SnackBar.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <qcoro/qcorosignal.h>
+
+namespace {
+const char *const kBackProperty = "navigatorBack";
+}
 
 Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 {
@@ -51,4 +59,36 @@ bool Navigator::pop(const QVariant &result)
     Q_EMIT pagePopped(top, result);
     top->deleteLater();
     return true;
+}
+
+void Navigator::markBackButton(QWidget *button)
+{
+    if (button)
+        button->setProperty(kBackProperty, true);
+}
+
+bool Navigator::handleEscape()
+{
+    if (SnackBar::dismissWaiting(this))
+        return true;
+    QWidget *page = currentPage();
+    if (!page || !canPop())
+        return false;
+    const QList<QAbstractButton *> buttons = page->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (button->property(kBackProperty).toBool() && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return pop();
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel) && handleEscape()) {
+        event->accept();
+        return;
+    }
+    QStackedWidget::keyPressEvent(event);
 }

@@ -22,6 +22,15 @@ public:
     bool canPop() const { return count() > 1; }
     QWidget *currentPage() const { return currentWidget(); }
 
+    // Marks a page's back button: Esc presses it, so the page leaves the way it does on a click.
+    static void markBackButton(QWidget *button);
+    // Esc with nothing above the page: dismisses a snack bar that waits for the user, else goes
+    // back from the top page (through its back button when it has one). False when nothing happened.
+    bool handleEscape();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 Q_SIGNALS:
     void pagePopped(QWidget *page, const QVariant &result);
 };

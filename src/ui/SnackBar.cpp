@@ -4,6 +4,7 @@
 #include "ui/Icons.h"
 #include "ui/ThemeStyle.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -20,6 +21,52 @@ constexpr int kMaxWidth = 560;
 constexpr int kRadius = 12;
 constexpr int kEnterMs = 220;
 constexpr int kLeaveMs = 180;
+constexpr int kFloorGap = 8; // between a floor (the input bar) and the bar above it
+
+QList<QPointer<QWidget>> &floors()
+{
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
+void dropGoneFloors()
+{
+    floors().removeIf([](const QPointer<QWidget> &floor) { return floor.isNull(); });
+}
+
+// Re-places the snack bars of a floor's window when the floor moves, grows, shows or hides.
+class FloorWatcher : public QObject
+{
+public:
+    static FloorWatcher *instance()
+    {
+        static auto *watcher = new FloorWatcher;
+        return watcher;
+    }
+    static void replaceBars(QWidget *window)
+    {
+        if (!window)
+            return;
+        for (SnackBar *bar : window->findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly))
+            bar->place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            replaceBars(static_cast<QWidget *>(watched)->window());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 } // namespace
 
 QColor SnackBar::colorOf(Kind kind)
@@ -35,25 +82,51 @@ QColor SnackBar::colorOf(Kind kind)
     return QColor(0x32, 0x32, 0x36);
 }
 
-SnackBar *SnackBar::show(QWidget *page, const QString &text, Kind kind, int durationMs,
+SnackBar *SnackBar::show(QWidget *context, const QString &text, Kind kind, int durationMs,
                          const QString &actionText, std::function<void()> action)
 {
-    if (!page)
+    if (!context)
         return nullptr;
+    QWidget *page = context->window();
     for (SnackBar *old : page->findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly))
         old->removeNow();
     return new SnackBar(page, text, kind, durationMs, actionText, std::move(action));
 }
 
-SnackBar *SnackBar::current(QWidget *page)
+SnackBar *SnackBar::current(QWidget *context)
 {
-    if (!page)
+    if (!context)
         return nullptr;
+    QWidget *page = context->window();
     for (SnackBar *bar : page->findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!bar->m_leaving)
             return bar;
     }
     return nullptr;
+}
+
+void SnackBar::keepAbove(QWidget *floor)
+{
+    if (!floor || floors().contains(floor))
+        return;
+    dropGoneFloors();
+    floors() << floor;
+    floor->installEventFilter(FloorWatcher::instance());
+    QObject::connect(floor, &QObject::destroyed, FloorWatcher::instance(), []() {
+        dropGoneFloors();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            FloorWatcher::replaceBars(window);
+    });
+    FloorWatcher::replaceBars(floor->window());
+}
+
+bool SnackBar::dismissWaiting(QWidget *context)
+{
+    SnackBar *bar = current(context);
+    if (!bar || bar->m_durationMs > 0)
+        return false;
+    bar->dismiss();
+    return true;
 }
 
 SnackBar::SnackBar(QWidget *page, const QString &text, Kind kind, int durationMs, const QString &actionText,
@@ -106,6 +179,23 @@ SnackBar::SnackBar(QWidget *page, const QString &text, Kind kind, int durationMs
         connect(m_actionButton, &QPushButton::clicked, this, &SnackBar::runAction);
         layout->addWidget(m_actionButton, 0, Qt::AlignVCenter);
     }
+    if (durationMs <= 0) {
+        // Nothing takes a waiting bar away on its own; the user can.
+        m_closeButton = new QPushButton(this);
+        m_closeButton->setObjectName(QStringLiteral("snackBarClose"));
+        m_closeButton->setCursor(Qt::PointingHandCursor);
+        m_closeButton->setToolTip(QStringLiteral("닫기 (Esc)"));
+        m_closeButton->setIcon(Icons::icon(QStringLiteral("close"), QColor(255, 255, 255, 200), 18));
+        m_closeButton->setIconSize(QSize(18, 18));
+        m_closeButton->setFixedSize(30, 30);
+        m_closeButton->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 15px; }"
+                           "QPushButton:hover { background: rgba(255, 255, 255, 0.10); }"
+                           "QPushButton:pressed { background: rgba(255, 255, 255, 0.18); }"));
+        connect(m_closeButton, &QPushButton::clicked, this, &SnackBar::dismiss);
+        layout->setContentsMargins(kShadow + 16, kShadow + 12, kShadow + 6, kShadow + 12);
+        layout->addWidget(m_closeButton, 0, Qt::AlignVCenter);
+    }
 
     m_opacity->setOpacity(0.0);
     setGraphicsEffect(m_opacity);
@@ -149,7 +239,12 @@ void SnackBar::place()
     const int pageW = m_page->width();
     const int w = qMin(pageW - 2 * Margin, kMaxWidth) + 2 * kShadow;
     const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
-    const int restY = m_page->height() - Margin - h + kShadow;
+    int bottom = m_page->height() - Margin;
+    for (const QPointer<QWidget> &floor : std::as_const(floors())) {
+        if (floor && floor->window() == m_page && floor->isVisible())
+            bottom = qMin(bottom, floor->mapTo(m_page, QPoint(0, 0)).y() - kFloorGap);
+    }
+    const int restY = bottom - h + kShadow;
     const int y = restY + qRound((1.0 - m_progress) * kRise);
     setGeometry((pageW - w) / 2, y, w, h);
 }

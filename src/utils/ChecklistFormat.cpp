@@ -63,5 +63,5 @@ QString ChecklistFormat::toggle(const QString &content, const QString &tappedLin
 
 bool ChecklistFormat::isLong(const QString &content)
 {
-    return content.count(kNewline) + 1 > MaxShownLines;
+    return content.size() > MaxUncutLength || content.count(kNewline) + 1 > MaxShownLines;
 }

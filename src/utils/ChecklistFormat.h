@@ -38,8 +38,11 @@ public:
     // byte for byte.
     static QString toggle(const QString &content, const QString &tappedLine);
 
-    // More than 15 lines (pieces split at "\n"): such texts are cut and offer the full text.
+    // More than 15 lines (pieces split at "\n"), or more than MaxUncutLength code units however
+    // few lines it has: such texts are cut and offer the full text. The length bound keeps one huge
+    // line (megabytes pasted in one go) from being laid out whole in a bubble.
     static bool isLong(const QString &content);
 
     static constexpr int MaxShownLines = 15;
+    static constexpr int MaxUncutLength = 10000;
 };

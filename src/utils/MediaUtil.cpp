@@ -85,7 +85,7 @@ QCoro::Task<QString> MediaUtil::persistFile(QString path)
 QCoro::Task<std::optional<QString>> MediaUtil::generateImageThumbnail(QString path)
 {
     const QString target =
-        QDir(AppPaths::tempDir()).filePath(QStringLiteral("thumb_") + QFileInfo(path).fileName());
+        QDir(AppPaths::thumbnailsDir()).filePath(QStringLiteral("thumb_") + QFileInfo(path).fileName());
     return runOffThread<std::optional<QString>>([path, target] { return writeThumbnail(path, target); });
 }
 
@@ -184,6 +184,8 @@ std::optional<QString> MediaUtil::writeThumbnail(const QString &picturePath, con
         painter.drawImage(0, 0, image);
     }
 
+    // The thumbnails folder is created with the first thumbnail of a profile.
+    QDir().mkpath(QFileInfo(targetPath).absolutePath());
     QImageWriter writer(targetPath, "jpeg");
     writer.setQuality(ThumbnailQuality);
     if (!writer.write(flat))

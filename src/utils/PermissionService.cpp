@@ -1,7 +1,15 @@
 #include "utils/PermissionService.h"
 
-#include <QDir>
-#include <QRegularExpression>
+#include <QCameraDevice>
+#include <QMediaDevices>
+
+namespace {
+std::function<int()> &countForTesting()
+{
+    static std::function<int()> count;
+    return count;
+}
+} // namespace
 
 QCoro::Task<bool> PermissionService::checkPhotoPermission()
 {
@@ -10,24 +18,17 @@ QCoro::Task<bool> PermissionService::checkPhotoPermission()
 
 QCoro::Task<bool> PermissionService::checkCameraPermission()
 {
-#ifdef Q_OS_LINUX
-    co_return hasVideoCaptureDevice(QStringLiteral("/dev"));
-#else
-    // No way to see a camera here without Qt Multimedia; refusing is the safe answer.
-    co_return false;
-#endif
+    co_return videoInputCount() > 0;
 }
 
-bool PermissionService::hasVideoCaptureDevice(const QString &deviceDir)
+int PermissionService::videoInputCount()
 {
-    static const QRegularExpression node(QStringLiteral("^video[0-9]+$"));
-    // Device nodes are "system" entries to QDir. Plain files named like them count too, so a directory
-    // of fixtures can stand in for /dev.
-    const QStringList names =
-        QDir(deviceDir).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
-    for (const QString &name : names) {
-        if (node.match(name).hasMatch())
-            return true;
-    }
-    return false;
+    if (countForTesting())
+        return countForTesting()();
+    return int(QMediaDevices::videoInputs().size());
+}
+
+void PermissionService::setVideoInputCountForTesting(std::function<int()> count)
+{
+    countForTesting() = std::move(count);
 }

@@ -9,16 +9,39 @@
 namespace {
 const QString YoutubeDomain = QStringLiteral("youtube.com");
 const QString YoutubeShortDomain = QStringLiteral("youtu.be");
-} // namespace
 
-std::optional<QString> UrlUtil::extractFirstUrl(const QString &text)
+const QRegularExpression &addressPattern()
 {
     // The same address pattern the message bubble and the link card rely on; keep it as it is.
     static const QRegularExpression pattern(
         QStringLiteral(
             R"re(https?:\/\/(?:www\.)?[-a-zA-Z0-9@:%._\+~#=]{1,256}\.[a-zA-Z0-9()]{1,6}\b(?:[-a-zA-Z0-9()@:%_\+.~#?&//=]*))re"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(text);
+    return pattern;
+}
+} // namespace
+
+QList<UrlUtil::Range> UrlUtil::findAddresses(const QString &text, qsizetype limit)
+{
+    QList<Range> ranges;
+    const QStringView scanned = QStringView(text).left(qMin(limit, text.size()));
+    QRegularExpressionMatchIterator it = addressPattern().globalMatch(scanned);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        int length = int(match.capturedLength(0));
+        const int start = int(match.capturedStart(0));
+        while (length > 0 &&
+               (scanned.at(start + length - 1) == u'.' || scanned.at(start + length - 1) == u','))
+            --length;
+        if (length > 0)
+            ranges.append(Range{start, length});
+    }
+    return ranges;
+}
+
+std::optional<QString> UrlUtil::extractFirstUrl(const QString &text)
+{
+    const QRegularExpressionMatch match = addressPattern().match(text);
     if (!match.hasMatch())
         return std::nullopt;
     return cleanUrl(match.captured(0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -11,6 +12,15 @@ public:
     // The first http(s) address in the text (case-insensitive; a bare "www." address does not count),
     // passed through cleanUrl. Raises UrlFormatError as cleanUrl does.
     static std::optional<QString> extractFirstUrl(const QString &text);
+
+    // Every http(s) address in the first `limit` code units of the text, by the same pattern, as
+    // ranges of the text; a full stop or comma that ends a sentence is not part of an address.
+    struct Range
+    {
+        int start = 0;
+        int length = 0;
+    };
+    static QList<Range> findAddresses(const QString &text, qsizetype limit);
 
     // For a YouTube address, drops the "si" and "feature" query parameters and keeps the others in
     // their order; without remaining parameters there is no "?". Any other address comes back exactly

@@ -13,6 +13,7 @@
 #include "ui/Navigator.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestStartup : public QObject
@@ -95,9 +96,17 @@ private Q_SLOTS:
     {
         GlobalConfig::setForTesting("1.0.0", "3");
         QCOMPARE(GlobalConfig::fullVersionString(), QString("v1.0.0 (Build 3 - Release)"));
+        // init() reads the installed build's own numbers in place of the stand-in ones: a dotted
+        // version of three numbers and a positive build number, joined the same way.
         await(GlobalConfig::init());
-        QCOMPARE(GlobalConfig::appVersion(), QString(MIREL_VERSION_NAME));
-        QCOMPARE(GlobalConfig::appBuild(), QString(MIREL_BUILD_NUMBER));
+        const QString version = GlobalConfig::appVersion();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch(),
+                 qPrintable(version));
+        QVERIFY(version != QLatin1String("1.0.0"));
+        bool numeric = false;
+        QVERIFY(GlobalConfig::appBuild().toInt(&numeric) > 0 && numeric);
+        QCOMPARE(GlobalConfig::fullVersionString(),
+                 QStringLiteral("v%1 (Build %2 - Release)").arg(version, GlobalConfig::appBuild()));
     }
 
     void themeStartsLightThenTakesStoredValue()

@@ -274,6 +274,13 @@ private Q_SLOTS:
         const QColor icon = image.pixelColor(14 + 7, 18 + 6);
         const QColor expected = tintedIcon ? kAmber : QColor(Qt::white);
         QVERIFY2(near(icon, expected, 12), qPrintable(icon.name()));
+        // The icon's amber tile, left of the speech bubble: drawn as is in the light look, and in the
+        // dark look the banner shows through it (a tinted tile would be a plain amber square).
+        const QColor tile = image.pixelColor(14 + 2, 19 + 10);
+        if (tintedIcon)
+            QVERIFY2(near(tile, over(window, kAmber, fill), 24), qPrintable(tile.name()));
+        else
+            QVERIFY2(tile.red() > 200 && tile.blue() < 120, qPrintable(tile.name()));
     }
 
     // A long notice is cut after two lines: all ink stays inside two 1.3-high lines around the middle.

@@ -5,6 +5,7 @@
 #include "components/chat/BubbleTextContent.h"
 #include "components/chat/ChatBubble.h"
 #include "components/chat/ChecklistWidget.h"
+#include "components/chat/PlainTextView.h"
 #include "components/chat/ReactionsBox.h"
 #include "components/chat/SealOverlay.h"
 #include "core/ConsoleLog.h"
@@ -184,11 +185,14 @@ QCoro::Task<bool> slowAuth(QString reason)
     co_return co_await answer;
 }
 
-QWidget *findTopLevel(const QString &name)
+// A dialog shown inside a window (an overlay over its page): a window of its own does not count.
+QWidget *findOverlay(const QString &name)
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *w : window->findChildren<QWidget *>(name))
+            if (w->isVisible() && !w->isWindow())
+                return w;
+    }
     return nullptr;
 }
 } // namespace
@@ -213,9 +217,8 @@ private Q_SLOTS:
         Haptics::setObserver({});
         DeviceAuth::setHandlerForTesting({});
         ChatBubble::setCardFactory({});
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("fullTextDialog"))
-                delete w;
+        while (QWidget *w = findOverlay(QStringLiteral("fullTextDialog")))
+            delete w;
     }
 
     // --- Text content ---------------------------------------------------------------------
@@ -272,9 +275,11 @@ private Q_SLOTS:
         QWidget *link = bubble->textContent()->showAllLink();
         QVERIFY(link);
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
-        QTRY_VERIFY(findTopLevel(QStringLiteral("fullTextDialog")));
-        QWidget *dialog = findTopLevel(QStringLiteral("fullTextDialog"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("fullText"))->text(), content);
+        QTRY_VERIFY(findOverlay(QStringLiteral("fullTextDialog")));
+        QWidget *dialog = findOverlay(QStringLiteral("fullTextDialog"));
+        auto *view = dialog->findChild<PlainTextView *>(QStringLiteral("fullText"));
+        QVERIFY(view);
+        QCOMPARE(view->text(), content);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("fullTextTitle"))->text(),
                  QStringLiteral("지식 상세보기"));
         QCOMPARE(m_impulses, Impulses{Haptics::Impulse::Light});
@@ -282,8 +287,7 @@ private Q_SLOTS:
         QWidget *card = dialog->findChild<QWidget *>(QStringLiteral("dialogCard"));
         QTRY_VERIFY(card->height() > 0);
         QVERIFY(dialog->rect().contains(card->geometry()));
-        auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("fullTextScroll"));
-        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
 
         // The close icon closes it; so does a tap outside the card.
         QPointer<QWidget> guard(dialog);
@@ -292,8 +296,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
 
         QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
-        QTRY_VERIFY(findTopLevel(QStringLiteral("fullTextDialog")));
-        guard = findTopLevel(QStringLiteral("fullTextDialog"));
+        QTRY_VERIFY(findOverlay(QStringLiteral("fullTextDialog")));
+        guard = findOverlay(QStringLiteral("fullTextDialog"));
         QTest::mouseClick(guard, Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(!guard);
     }
@@ -946,8 +950,8 @@ private Q_SLOTS:
 
             QWidget *link = bubbles.at(1)->textContent()->showAllLink();
             QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
-            QTRY_VERIFY(findTopLevel(QStringLiteral("fullTextDialog")));
-            QWidget *dialog = findTopLevel(QStringLiteral("fullTextDialog"));
+            QTRY_VERIFY(findOverlay(QStringLiteral("fullTextDialog")));
+            QWidget *dialog = findOverlay(QStringLiteral("fullTextDialog"));
             QTest::qWait(300);
             QVERIFY(dialog->grab().save(
                 QDir(dir).filePath(dark ? "full_text_dialog_dark.png" : "full_text_dialog_light.png")));

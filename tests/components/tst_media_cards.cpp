@@ -180,22 +180,28 @@ void TestMediaCards::imageCardShowsTheThumbnailFirst_data()
 {
     QTest::addColumn<bool>("thumbnailGiven");
     QTest::addColumn<bool>("thumbnailOnDisk");
+    QTest::addColumn<bool>("imageOnDisk");
     QTest::addColumn<Shown>("shown");
     QTest::addColumn<QColor>("color");
-    QTest::newRow("thumbnail on disk") << true << true << Shown::LocalFile << kRed;
-    QTest::newRow("no thumbnail: the full image") << false << false << Shown::LocalFile << kBlue;
-    QTest::newRow("thumbnail gone, no cloud copy") << true << false << Shown::ErrorBox << QColor();
+    QTest::newRow("thumbnail on disk") << true << true << true << Shown::LocalFile << kRed;
+    QTest::newRow("no thumbnail: the full image") << false << false << true << Shown::LocalFile << kBlue;
+    // A cleared folder took the thumbnail: the picture itself, decoded small, not the error box.
+    QTest::newRow("thumbnail gone: the full image") << true << false << true << Shown::LocalFile << kBlue;
+    QTest::newRow("thumbnail and image gone, no cloud copy")
+        << true << false << false << Shown::ErrorBox << QColor();
 }
 
 void TestMediaCards::imageCardShowsTheThumbnailFirst()
 {
     QFETCH(bool, thumbnailGiven);
     QFETCH(bool, thumbnailOnDisk);
+    QFETCH(bool, imageOnDisk);
     QFETCH(Shown, shown);
     QFETCH(QColor, color);
     const QString image = m_profile->path(QStringLiteral("photo.png"));
     const QString thumb = m_profile->path(QStringLiteral("thumb_photo.png"));
-    QVERIFY(MediaFixtures::writePng(image, kBlue, QSize(400, 200)));
+    if (imageOnDisk)
+        QVERIFY(MediaFixtures::writePng(image, kBlue, QSize(4000, 2000)));
     if (thumbnailOnDisk)
         QVERIFY(MediaFixtures::writePng(thumb, kRed, QSize(200, 100)));
 
@@ -216,6 +222,9 @@ void TestMediaCards::imageCardShowsTheThumbnailFirst()
         QCOMPARE(card->height(), SecureImageLoader::DefaultBoxHeight + 2 * m);
         return;
     }
+    // Whatever the file, the card holds a picture no larger than it needs.
+    QVERIFY(qMax(card->loader()->currentImage().width(), card->loader()->currentImage().height()) <=
+            ImagePreviewCard::PictureMaxSide);
     // 200 wide inside the shadow margins, a 2:1 picture: the card grows to 100 plus margins.
     QTRY_COMPARE(card->height(), 100 + 2 * m);
     QCOMPARE(card->heightForWidth(208), 100 + 2 * m);

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Haptics::setObserver({});
+        PermissionService::setVideoInputCountForTesting({});
         NetworkMedium::setForTesting(std::nullopt);
         MediaPicker::clearNextPickForTesting();
         m_input.reset();
@@ -219,6 +220,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(path)); // a copy, the source stays
         QCOMPARE(item.thumbnailPath.has_value(), type == "image");
         if (type == "image") {
+            // Inside the profile, where clearing the temporary folder cannot take it.
+            QCOMPARE(QFileInfo(*item.thumbnailPath).absolutePath(),
+                     QDir(m_profile->dataDir()).filePath(QStringLiteral("thumbnails")));
             QVERIFY(QFile::exists(*item.thumbnailPath));
             QVERIFY(!QImage(*item.thumbnailPath).isNull());
         }
@@ -338,8 +342,7 @@ private Q_SLOTS:
 
     void cameraWithoutDeviceShowsSnack()
     {
-        if (PermissionService::hasVideoCaptureDevice(QStringLiteral("/dev")))
-            QSKIP("this machine has a camera");
+        PermissionService::setVideoInputCountForTesting([]() { return 0; });
         // Would be picked if the camera were asked; it must not be.
         MediaPicker::setNextPickForTesting(picture("shot.png"));
         await(m_input->pickImage(ImageSource::Camera));

@@ -36,11 +36,14 @@ using StoreFixtures::db;
 using StoreFixtures::findItem;
 
 namespace {
-template <typename T> T *visibleTopLevel(const QString &name)
+// A dialog shown inside a window (an overlay over its page): a window of its own does not count.
+template <typename T> T *visibleOverlay(const QString &name)
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            return qobject_cast<T *>(w);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (T *w : window->findChildren<T *>(name)) {
+            if (w->isVisible() && !w->isWindow())
+                return w;
+        }
     }
     return nullptr;
 }
@@ -335,21 +338,21 @@ private Q_SLOTS:
         tapRow(sheet, "actionSelectCopy");
         QTRY_VERIFY(!sheet);
         MirelDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = visibleTopLevel<MirelDialog>("selectionDialog")) != nullptr);
+        QTRY_VERIFY((dialog = visibleOverlay<MirelDialog>("selectionDialog")) != nullptr);
         QCOMPARE(dialog->title(), QString("지식 파편 선택"));
         // White whatever the theme.
         QCOMPARE(dialog->cardColor(), QColor(Qt::white));
         auto *area = dialog->findChild<SelectionTextArea *>("selectionText");
         QVERIFY(area);
-        QCOMPARE(area->label()->text(), item.content);
-        QVERIFY(area->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(area->text(), item.content);
+        QVERIFY(area->textInteractionFlags() & Qt::TextSelectableByMouse);
         QTRY_VERIFY(area->height() > 0);
         QVERIFY(area->height() <= qRound(m_page->height() * 0.6));
         QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
         // It copies nothing by itself.
         QCOMPARE(clipboardText(), QString());
         QTest::mouseClick(dialog->findChild<QPushButton *>("selectionDone"), Qt::LeftButton);
-        QTRY_VERIFY(!visibleTopLevel<MirelDialog>("selectionDialog"));
+        QTRY_VERIFY(!visibleOverlay<MirelDialog>("selectionDialog"));
     }
 
     void chatGptOpensTheChatAddressAndChangesNothing()
@@ -500,7 +503,7 @@ private Q_SLOTS:
         QPointer<MessageActionSheet> sheet = openSheet(item);
         tapRow(sheet, "actionTag");
         MirelDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = visibleTopLevel<MirelDialog>("tagDialog")) != nullptr);
+        QTRY_VERIFY((dialog = visibleOverlay<MirelDialog>("tagDialog")) != nullptr);
         QCOMPARE(dialog->title(), QString("지식 태그 추가"));
         auto *field = dialog->findChild<QLineEdit *>("tagField");
         QCOMPARE(field->placeholderText(), QString("#태그입력 (쉼표로 구분)"));
@@ -508,7 +511,7 @@ private Q_SLOTS:
         field->insert("#독서, #영감");
         QTest::mouseClick(dialog->findChild<QPushButton *>(confirm ? "tagConfirm" : "tagCancel"),
                           Qt::LeftButton);
-        QTRY_VERIFY(!visibleTopLevel<MirelDialog>("tagDialog"));
+        QTRY_VERIFY(!visibleOverlay<MirelDialog>("tagDialog"));
         if (confirm)
             QTRY_COMPARE(snackText(), QString("태그 [#독서, #영감]가 지식에 박제되었습니다."));
         else
@@ -620,13 +623,13 @@ private Q_SLOTS:
         QPointer<MessageActionSheet> sheet = openSheet(addItem(m_roomA, text.join('\n')));
         tapRow(sheet, "actionSelectCopy");
         MirelDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = visibleTopLevel<MirelDialog>("selectionDialog")) != nullptr);
+        QTRY_VERIFY((dialog = visibleOverlay<MirelDialog>("selectionDialog")) != nullptr);
         QTest::qWait(300);
         QVERIFY(dialog->grab().save(QDir(dir).filePath("selection_dialog.png")));
         dialog->reject();
         sheet = openSheet(addItem(m_roomA, "태그"));
         tapRow(sheet, "actionTag");
-        QTRY_VERIFY((dialog = visibleTopLevel<MirelDialog>("tagDialog")) != nullptr);
+        QTRY_VERIFY((dialog = visibleOverlay<MirelDialog>("tagDialog")) != nullptr);
         QTest::qWait(300);
         QVERIFY(dialog->grab().save(QDir(dir).filePath("tag_dialog.png")));
         dialog->reject();

@@ -18,6 +18,9 @@
 #include "support/TestProfile.h"
 #include "ui/Navigator.h"
 
+#include "components/CreateRoomDialog.h"
+#include "ui/SnackBar.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,11 +38,14 @@ QStringList titlesOf(const QList<MemoRoom> &rooms)
     return out;
 }
 
+// A dialog shown inside a window (an overlay over its page): a window of its own does not count.
 template <typename T> T *visibleDialog(const QString &name)
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            return qobject_cast<T *>(w);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (T *w : window->findChildren<T *>(name)) {
+            if (w->isVisible() && !w->isWindow())
+                return w;
+        }
     }
     return nullptr;
 }
@@ -218,14 +224,30 @@ private Q_SLOTS:
         QTRY_COMPARE(int(m_rooms->rooms().size()), before + 1);
         QVERIFY(titlesOf(m_rooms->rooms()).contains("   ")); // blanks are a name like any other
 
-        // A name the store refuses: the dialog closes and nothing is created.
+        // The field stops at the store's limit of 50 code units: the 51st letter is not taken.
         QTest::mouseClick(m_screen->findChild<QPushButton *>("createRoomButton"), Qt::LeftButton);
         QTRY_VERIFY((dialog = visibleDialog<QWidget>("createRoomDialog")) != nullptr);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>("createRoomField"), QString(51, 'x'));
+        auto *field = dialog->findChild<QLineEdit *>("createRoomField");
+        QTest::keyClicks(field, QString(51, 'x'));
+        QCOMPARE(field->text(), QString(50, 'x'));
         QTest::mouseClick(dialog->findChild<QPushButton *>("createRoomConfirm"), Qt::LeftButton);
         QTRY_VERIFY(!visibleDialog<QWidget>("createRoomDialog"));
-        QTest::qWait(100);
-        QCOMPARE(int(m_rooms->rooms().size()), before + 1);
+        QTRY_COMPARE(int(m_rooms->rooms().size()), before + 2);
+        QVERIFY(!SnackBar::current(m_screen));
+
+        // A name the store still refuses (pasted past the field's limit): the dialog closes, nothing
+        // is created, and a red snack bar says why.
+        QTest::mouseClick(m_screen->findChild<QPushButton *>("createRoomButton"), Qt::LeftButton);
+        QTRY_VERIFY((dialog = visibleDialog<QWidget>("createRoomDialog")) != nullptr);
+        field = dialog->findChild<QLineEdit *>("createRoomField");
+        field->setMaxLength(32767);
+        field->setText(QString(51, 'y'));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("createRoomConfirm"), Qt::LeftButton);
+        QTRY_VERIFY(!visibleDialog<QWidget>("createRoomDialog"));
+        QTRY_VERIFY(SnackBar::current(m_screen));
+        QCOMPARE(SnackBar::current(m_screen)->kind(), SnackBar::Kind::Error);
+        QCOMPARE(SnackBar::current(m_screen)->text(), CreateRoomDialog::TooLongMessage);
+        QCOMPARE(int(m_rooms->rooms().size()), before + 2);
     }
 
     void openRoomPushesPageOwningItsChat()

@@ -123,6 +123,51 @@ private Q_SLOTS:
         QCOMPARE(shown.first()->item().content, QStringLiteral("note 599"));
     }
 
+    void aLargeRoomIsSearchedOffTheKeystroke()
+    {
+        TestProfile profile;
+        const qint64 room = StoreFixtures::makeRoom(QStringLiteral("큰 방"));
+        const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+        for (int i = 0; i < 300; ++i)
+            await(StoreFixtures::db().insertItemRaw(7000 + i, room, QStringLiteral("Note %1 메모").arg(i),
+                                                    QStringLiteral("text"), start.addSecs(i), false,
+                                                    std::nullopt));
+        ChatProvider chat(room);
+        QTRY_COMPARE(chat.storedItems().size(), 300);
+        ChatSearchScreen::setInlineSearchLimitForTesting(10);
+        Navigator navigator;
+        QWidget home;
+        navigator.setHome(&home);
+        auto *screen = new ChatSearchScreen(&chat);
+        navigator.push(screen);
+        navigator.resize(430, 800);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+        // Typed quickly: only the last query's results ever arrive, and they are what the plain
+        // filter finds, in the room's order.
+        for (const QString &typed :
+             {QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("not"), QStringLiteral("note 2")})
+            screen->searchField()->setText(typed);
+        QVERIFY(screen->isSearching());
+        QTRY_VERIFY(!screen->isSearching());
+        const QList<MemoItem> expected = MemoSearch::filter(chat.messages(), QStringLiteral("note 2"));
+        QCOMPARE(expected.size(), 111); // 2, 20-29, 200-299
+        QCOMPARE(idsOf(screen->results()), idsOf(expected));
+        QVERIFY(screen->showsResults());
+        QTest::qWait(50);
+        QCOMPARE(idsOf(screen->results()), idsOf(expected));
+
+        // Nothing found, and clearing: the texts of the empty page.
+        screen->searchField()->setText(QStringLiteral("zebra"));
+        QTRY_VERIFY(!screen->isSearching());
+        QCOMPARE(screen->emptyText(), ChatSearchScreen::NoResultText);
+        screen->searchField()->clear();
+        QVERIFY(!screen->isSearching());
+        QCOMPARE(screen->emptyText(), ChatSearchScreen::PromptText);
+        ChatSearchScreen::setInlineSearchLimitForTesting(-1);
+    }
+
     void searchesWhileTyping()
     {
         TestProfile profile;

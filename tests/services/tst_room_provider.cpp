@@ -46,6 +46,43 @@ private Q_SLOTS:
     void init() { m_profile = std::make_unique<TestProfile>(); }
     void cleanup() { m_profile.reset(); }
 
+    void pcDownloadSeedKeepsTheTwoLinesWithoutAnAddress_data()
+    {
+        QTest::addColumn<bool>("buildDefault");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("seed");
+        const QString lines = QStringLiteral(
+            "PC버전을 사용하려면 다음 링크를 눌러서 다운로드 페이지로 연결하세요.\n이 메시지를 카톡이나 "
+            "메일로 공유해서 PC에서 설치하시면 됩니다.");
+        QTest::newRow("the build's default") << true << QString() << lines;
+        QTest::newRow("set empty") << false << QString() << lines;
+        QTest::newRow("an address") << false << QStringLiteral("https://example.test/pc")
+                                    << lines + QStringLiteral("\n\nhttps://example.test/pc");
+    }
+    void pcDownloadSeedKeepsTheTwoLinesWithoutAnAddress()
+    {
+        QFETCH(bool, buildDefault);
+        QFETCH(QString, address);
+        QFETCH(QString, seed);
+        if (buildDefault) {
+            qunsetenv("MIREL_PC_DOWNLOAD_URL");
+            BuildSettings::resetForTesting();
+        } else {
+            BuildSettings::setForTesting(BuildSettings::PcDownloadUrl, address);
+        }
+        auto rooms = started();
+        const MemoRoom pc = [&]() {
+            for (const MemoRoom &r : rooms->rooms())
+                if (r.title == QStringLiteral("PC 버전 다운로드 💻"))
+                    return r;
+            return MemoRoom();
+        }();
+        QVERIFY(pc.id > 0);
+        const QList<MemoItem> items = await(db().getItemsForRoom(pc.id));
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().content, seed);
+    }
+
     void firstStartSeedsTheFiveDefaultRooms()
     {
         BuildSettings::setForTesting(BuildSettings::PcDownloadUrl, "https://example.test/pc");

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void injectedManagerCarriesTheRequest();
     void oversizedManifestIsRefusedWhileItArrives_data();
     void oversizedManifestIsRefusedWhileItArrives();
+    void noManifestAddressMeansNoRequestAndNoLog_data();
+    void noManifestAddressMeansNoRequestAndNoLog();
     void screenSeesTheOfferOnlyWhileShown_data();
     void screenSeesTheOfferOnlyWhileShown();
 
@@ -313,6 +315,37 @@ void TestUpdateService::oversizedManifestIsRefusedWhileItArrives()
     QTRY_VERIFY(server.clientHungUp());
     // The kernel's loopback socket buffers take a few MiB that the client never reads.
     QVERIFY2(server.bytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(server.bytesSent())));
+}
+
+void TestUpdateService::noManifestAddressMeansNoRequestAndNoLog_data()
+{
+    QTest::addColumn<bool>("buildDefault");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("the build's default") << true << QString();
+    QTest::newRow("set empty") << false << QString();
+    QTest::newRow("only blanks") << false << QStringLiteral("  ");
+}
+
+void TestUpdateService::noManifestAddressMeansNoRequestAndNoLog()
+{
+    QFETCH(bool, buildDefault);
+    QFETCH(QString, address);
+    if (buildDefault) {
+        qunsetenv("MIREL_UPDATE_MANIFEST_URL");
+        BuildSettings::resetForTesting();
+    } else {
+        pointManifestAt(QUrl(address));
+        BuildSettings::setForTesting(BuildSettings::UpdateManifestUrl, address);
+    }
+    QNetworkAccessManager manager;
+    QSignalSpy started(&manager, &QNetworkAccessManager::finished);
+    ConsoleLog::Capture log;
+    UpdateService service;
+    service.setNetworkAccessManager(&manager);
+    QVERIFY(!await(service.checkUpdate()));
+    QTest::qWait(50);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(log.lines(), QStringList());
 }
 
 void TestUpdateService::screenSeesTheOfferOnlyWhileShown_data()

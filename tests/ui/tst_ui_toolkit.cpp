@@ -154,11 +154,11 @@ QRect paintedBar(PageFixture &fx, const QColor &color)
     return paintedRect(shot, color, QRect(fx.page->mapTo(&fx.window, QPoint(0, 0)), fx.page->size()));
 }
 
-// A screenshot of a window with a dialog window over it, as a user would see them.
+// A screenshot of a window as a user would see it, with a dialog over it when that is a window.
 QImage composite(QWidget &window, QWidget *overlayWindow)
 {
     QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    if (overlayWindow) {
+    if (overlayWindow && overlayWindow->isWindow()) {
         QPainter p(&shot);
         p.drawPixmap(overlayWindow->geometry().topLeft() - window.geometry().topLeft(),
                      overlayWindow->grab());
@@ -227,7 +227,10 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QVERIFY(!result->has_value());
-        QCOMPARE(dialog->geometry(), fx.window.geometry());
+        // An overlay inside the window, covering it, not a window of its own.
+        QVERIFY(!dialog->isWindow());
+        QCOMPARE(dialog->window(), &fx.window);
+        QCOMPARE(dialog->geometry(), fx.window.rect());
 
         auto *target = dialog->findChild<QPushButton *>(button);
         QVERIFY(target);

@@ -1,8 +1,9 @@
 #include "utils/PermissionService.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "support/Await.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <QtTest>
 
 class TestPermissionService : public QObject
@@ -10,41 +11,33 @@ class TestPermissionService : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void hasVideoCaptureDevice_data();
-    void hasVideoCaptureDevice();
-};
+    void cleanup() { PermissionService::setVideoInputCountForTesting({}); }
 
-void TestPermissionService::hasVideoCaptureDevice_data()
-{
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("directories");
-    QTest::addColumn<bool>("camera");
-
-    QTest::newRow("first camera") << QStringList{"null", "video0"} << QStringList{} << true;
-    QTest::newRow("higher number") << QStringList{"video12"} << QStringList{} << true;
-    QTest::newRow("no video nodes") << QStringList{"null", "tty0", "media0"} << QStringList{} << false;
-    QTest::newRow("names that only start like one")
-        << QStringList{"video", "videodev", "video0.bak", "vid0"} << QStringList{} << false;
-    QTest::newRow("directory is not a device") << QStringList{} << QStringList{"video0"} << false;
-    QTest::newRow("empty") << QStringList{} << QStringList{} << false;
-}
-
-void TestPermissionService::hasVideoCaptureDevice()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, directories);
-    QFETCH(bool, camera);
-    QTemporaryDir devices;
-    QVERIFY(devices.isValid());
-    for (const QString &name : files) {
-        QFile file(devices.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
+    void cameraIsGrantedOnlyWithAVideoInput_data()
+    {
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("no camera") << 0 << false;
+        QTest::newRow("one camera") << 1 << true;
+        QTest::newRow("two cameras") << 2 << true;
     }
-    for (const QString &name : directories)
-        QVERIFY(QDir(devices.path()).mkdir(name));
+    void cameraIsGrantedOnlyWithAVideoInput()
+    {
+        QFETCH(int, inputs);
+        QFETCH(bool, granted);
+        PermissionService::setVideoInputCountForTesting([inputs]() { return inputs; });
+        QCOMPARE(await(PermissionService::checkCameraPermission()), granted);
+        QVERIFY(await(PermissionService::checkPhotoPermission()));
+    }
 
-    QCOMPARE(PermissionService::hasVideoCaptureDevice(devices.path()), camera);
-}
+    void theMachinesOwnAnswerComesFromQtMultimedia()
+    {
+        // Whatever this machine has, the check says what Qt Multimedia lists, on any system.
+        const bool hasCamera = !QMediaDevices::videoInputs().isEmpty();
+        QCOMPARE(PermissionService::videoInputCount(), int(QMediaDevices::videoInputs().size()));
+        QCOMPARE(await(PermissionService::checkCameraPermission()), hasCamera);
+    }
+};
 
 QTEST_MAIN(TestPermissionService)
 #include "tst_permission_service.moc"

@@ -5,6 +5,7 @@
 #include "components/chat/FullTextDialog.h"
 #include "platform/Haptics.h"
 #include "ui/Fonts.h"
+#include "ui/MirelDialog.h"
 #include "utils/ChecklistFormat.h"
 #include "utils/TextHighlight.h"
 
@@ -108,7 +109,8 @@ BubbleTextContent::BubbleTextContent(qint64 itemId, const QString &content, cons
                 if (!self)
                     return;
                 Haptics::lightImpact();
-                FullTextDialog::show(self->window(), self->m_content);
+                // Over the page the bubble is on: it leaves with the page, not with the bubble's row.
+                FullTextDialog::show(MirelDialog::pageOf(self), self->m_content);
             },
             this);
     }

@@ -2,6 +2,7 @@
 
 #include "components/chat/ChatInputField.h"
 #include "ui/Icons.h"
+#include "ui/SnackBar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,7 +34,7 @@ public:
     SendButton()
     {
         setObjectName(QStringLiteral("sendButton"));
-        setToolTip(QStringLiteral("보내기"));
+        setToolTip(QStringLiteral("보내기 (Ctrl+Enter)"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(44, 44);
     }
@@ -55,6 +56,8 @@ ChatInputBrick::ChatInputBrick(QWidget *parent)
     : QWidget(parent), m_field(new ChatInputField), m_send(new SendButton), m_trailing(new QWidget)
 {
     setObjectName(QStringLiteral("chatInputBrick"));
+    // Messages of the window appear above the input bar, never over what is being typed.
+    SnackBar::keepAbove(this);
     m_attach = iconButton(QStringLiteral("add_circle_outline"), QStringLiteral("첨부"),
                           QStringLiteral("attachButton"), ControlGrey);
     m_checklist = iconButton(QStringLiteral("checklist"), QStringLiteral("체크리스트"),

@@ -11,6 +11,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+const QString ChatInputField::SendHint = QStringLiteral("Ctrl+Enter로 보내기 · Enter는 줄바꿈");
+
 ChatInputField::ChatInputField(QWidget *parent) : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("messageInput"));
@@ -18,6 +20,7 @@ ChatInputField::ChatInputField(QWidget *parent) : QTextEdit(parent)
     setFrameShape(QFrame::NoFrame);
     setFont(Fonts::outfit(16));
     setPlaceholderText(QStringLiteral("무슨 지식을 수확할까요?"));
+    setToolTip(SendHint);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setLineWrapMode(QTextEdit::WidgetWidth);

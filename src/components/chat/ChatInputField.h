@@ -9,6 +9,8 @@ class ChatInputField : public QTextEdit
     Q_OBJECT
 public:
     static constexpr int MaxLines = 5;
+    // The field's tooltip: how to send, since Enter alone breaks the line.
+    static const QString SendHint;
 
     explicit ChatInputField(QWidget *parent = nullptr);
 

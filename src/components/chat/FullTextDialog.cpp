@@ -1,5 +1,6 @@
 #include "components/chat/FullTextDialog.h"
 
+#include "components/chat/PlainTextView.h"
 #include "platform/Haptics.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -9,8 +10,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,22 +18,6 @@ const QString FullTextDialog::Title = QStringLiteral("지식 상세보기");
 namespace {
 constexpr int kTextGap = 16;
 constexpr int kCloseSize = 24;
-
-// A scroll area that asks for the whole height of its text, so the card grows with the text until
-// the window stops it and the text scrolls.
-class TextScrollArea : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const QWidget *content = widget();
-        return content ? content->heightForWidth(width) : 0;
-    }
-    QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
-    QSize minimumSizeHint() const override { return QSize(64, 48); }
-};
 
 // Header, divider, space and text; recoloured from the page's look.
 class FullTextBody : public QWidget
@@ -71,26 +54,13 @@ public:
         layout->addWidget(m_divider);
         layout->addSpacing(kTextGap);
 
-        m_text = new QLabel(text);
+        // A plain-text view lays out only what is on screen: thousands of lines open at once. It
+        // asks for the whole height of its text, so the card grows with the text until the window
+        // stops it and the text scrolls.
+        const bool dark = ThemeStyle::isDark(parent ? parent->palette() : palette());
+        m_text = new PlainTextView(text, Fonts::inter(15, QFont::Medium), textColor(dark), 1 << 20, this);
         m_text->setObjectName(QStringLiteral("fullText"));
-        m_text->setTextFormat(Qt::PlainText);
-        m_text->setWordWrap(true);
-        m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        m_text->setFont(Fonts::inter(15, QFont::Medium));
-        m_text->setAttribute(Qt::WA_TranslucentBackground);
-
-        m_scroll = new TextScrollArea(this);
-        m_scroll->setObjectName(QStringLiteral("fullTextScroll"));
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setWidget(m_text);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        // The text lies on the card itself: nothing in the scroll area paints a ground of its own.
-        m_scroll->setAutoFillBackground(false);
-        m_text->setAutoFillBackground(false);
-        layout->addWidget(m_scroll, 1);
+        layout->addWidget(m_text, 1);
         recolor();
     }
 
@@ -105,22 +75,18 @@ protected:
     }
 
 private:
+    static QColor textColor(bool dark) { return dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1C, 0x1C, 0x1E); }
+
     void recolor()
     {
         const bool dark = ThemeStyle::isDark(palette());
-        const QColor text = dark ? QColor(0xF2, 0xF2, 0xF4) : QColor(0x1C, 0x1C, 0x1E);
-        for (QLabel *label : {m_title, m_text}) {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, text);
-            p.setColor(QPalette::Text, text);
-            label->setPalette(p);
-        }
-        for (QWidget *clear : {static_cast<QWidget *>(m_scroll), m_scroll->viewport()}) {
-            QPalette p = clear->palette();
-            p.setColor(QPalette::Base, Qt::transparent);
-            p.setColor(QPalette::Window, Qt::transparent);
-            clear->setPalette(p);
-        }
+        const QColor text = textColor(dark);
+        QPalette p = m_title->palette();
+        p.setColor(QPalette::WindowText, text);
+        m_title->setPalette(p);
+        m_text->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { color: %1; background: transparent; border: none; }")
+                .arg(text.name()));
         QPalette divider = m_divider->palette();
         divider.setColor(QPalette::Window, dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 31));
         m_divider->setPalette(divider);
@@ -130,8 +96,7 @@ private:
     QLabel *m_title;
     QToolButton *m_close;
     QWidget *m_divider;
-    QLabel *m_text;
-    TextScrollArea *m_scroll;
+    PlainTextView *m_text;
 };
 } // namespace
 

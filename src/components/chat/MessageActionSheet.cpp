@@ -3,13 +3,12 @@
 #include "components/chat/ActionSheetPieces.h"
 #include "components/chat/SelectionTextArea.h"
 #include "core/BuildSettings.h"
-#include "core/ConsoleLog.h"
 #include "core/MirelTheme.h"
-#include "platform/ExternalOpener.h"
 #include "platform/Haptics.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/MirelDialog.h"
+#include "ui/OpenOutside.h"
 #include "ui/ThemeStyle.h"
 
 #include <QAbstractButton>
@@ -182,10 +181,8 @@ void MessageActionSheet::build()
               cb.onCapture, QColor(0xAB, 0x47, 0xBC));
     addAction(
         QStringLiteral("actionChatGpt"), QStringLiteral("bolt"), QStringLiteral("ChatGPT 통찰"),
-        []() {
-            const QUrl url(BuildSettings::value(BuildSettings::ChatUrl));
-            if (!ExternalOpener::openUrl(url))
-                ConsoleLog::debug(QStringLiteral("Could not open ") + url.toString());
+        [page = QPointer<QWidget>(m_page)]() {
+            OpenOutside::url(page, QUrl(BuildSettings::value(BuildSettings::ChatUrl)));
         },
         QColor(0xFF, 0xB3, 0x00));
     addDivider();

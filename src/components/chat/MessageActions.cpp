@@ -7,6 +7,8 @@
 #include "screens/InternalShareScreen.h"
 #include "services/ChatProvider.h"
 #include "services/RoomProvider.h"
+#include "services/db/DatabaseService.h"
+#include "services/db/MessageDbService.h"
 #include "ui/MirelDialog.h"
 #include "ui/Navigator.h"
 #include "ui/ShareSheetDialog.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
+#include <qcoro/qcorofuture.h>
 
 const QString MessageActions::CopiedMessage = QStringLiteral("지식이 클립보드에 복사되었습니다.");
 const QString MessageActions::TransferredMessage = QStringLiteral("지식이 다른 성소로 이식(이동)되었습니다.");
@@ -52,12 +55,15 @@ QString errorText(const std::exception &e)
 
 // The store operations below raise their errors to the caller; a detached one has no caller left
 // to tell, so the failure goes to the console.
+// The undo offer belongs to the window and outlives the room: with the room's provider gone, the
+// item goes straight back into the store (a room opened later reads it from there).
 QCoro::Task<> undoDetached(QPointer<ChatProvider> chat, MemoItem item)
 {
-    if (!chat)
-        co_return;
     try {
-        co_await chat->undoDelete(item);
+        if (chat)
+            co_await chat->undoDelete(item);
+        else
+            co_await DatabaseService::instance().message().reInsertItem(item);
     } catch (const std::exception &e) {
         ConsoleLog::debug(QStringLiteral("Undo delete failed: ") + errorText(e));
     }
@@ -102,7 +108,9 @@ QString MessageActions::tagMessage(const QString &entered)
 
 MessageActionSheet *MessageActions::showSheet(const MemoItem &item)
 {
-    if (!m_page)
+    // Actions need the stored item: a pending one would be deleted, moved or restored under a
+    // temporary id the store never had.
+    if (!m_page || (m_chat && m_chat->isPending(item.id)))
         return nullptr;
     const QPointer<MessageActions> self(this);
     MessageActionCallbacks callbacks;

@@ -6,6 +6,9 @@
 
 namespace {
 const QChar kEllipsis(0x2026);
+// No glyph a bubble draws is narrower than this many pixels (zero-width marks aside), so a line of a
+// given width never holds more than width / kMinAdvance characters of ordinary text.
+constexpr int kMinAdvance = 2;
 
 QTextOption wrapOption()
 {
@@ -59,11 +62,26 @@ const WrappedText::Laid &WrappedText::laidOut(int width) const
 
     auto laid = std::make_unique<Laid>();
     laid->width = width;
-    QString shown = m_text;
+    // With a line limit only a prefix can be shown: lay out no more than the limit's lines could
+    // hold, so a text of megabytes costs what its first lines cost.
+    QString shown;
+    bool truncated = false;
+    if (m_maxLines > 0) {
+        const qsizetype limit = qsizetype(m_maxLines + 1) * (width / kMinAdvance + 2);
+        if (m_text.size() > limit) {
+            qsizetype keep = limit;
+            if (m_text.at(keep).isLowSurrogate())
+                --keep;
+            shown = m_text.left(keep);
+            truncated = true;
+        }
+    }
+    if (!truncated)
+        shown = m_text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     laid->main = std::make_unique<QTextLayout>(shown, m_font);
     laid->main->setTextOption(wrapOption());
-    laid->main->setFormats(m_formats);
+    laid->main->setFormats(truncated ? slice(m_formats, 0, int(shown.size())) : m_formats);
     laid->main->setCacheEnabled(true);
 
     qreal y = 0;
@@ -71,8 +89,12 @@ const WrappedText::Laid &WrappedText::laidOut(int width) const
     laid->main->beginLayout();
     for (;;) {
         QTextLine line = laid->main->createLine();
-        if (!line.isValid())
+        if (!line.isValid()) {
+            // The prefix ran out before the limit (zero-width characters): what follows is cut.
+            if (truncated && laid->mainLines > 0)
+                cut = true;
             break;
+        }
         if (m_maxLines > 0 && laid->mainLines == m_maxLines) {
             cut = true;
             break;
@@ -184,6 +206,34 @@ QStringList WrappedText::shownLines(int width) const
     if (l.tail)
         lines << l.tail->text();
     return lines;
+}
+
+int WrappedText::offsetAt(const QPointF &pos, int width) const
+{
+    const Laid &l = laidOut(width);
+    if (pos.x() < 0 || pos.y() < 0 || pos.y() >= l.height)
+        return -1;
+    for (int i = 0; i < l.mainLines; ++i) {
+        const QTextLine line = l.main->lineAt(i);
+        if (pos.y() < line.y() || pos.y() >= line.y() + line.height())
+            continue;
+        if (pos.x() > line.naturalTextWidth())
+            return -1;
+        const int offset = line.xToCursor(pos.x(), QTextLine::CursorOnCharacter);
+        return qBound(line.textStart(), offset, line.textStart() + qMax(0, line.textLength() - 1));
+    }
+    if (l.tail) {
+        const QTextLine line = l.tail->lineAt(0);
+        if (pos.y() < l.tailY || pos.x() > line.naturalTextWidth())
+            return -1;
+        const int inTail = line.xToCursor(pos.x(), QTextLine::CursorOnCharacter);
+        // The ellipsis itself stands for no character.
+        if (inTail >= l.tail->text().size() - 1)
+            return -1;
+        const QTextLine last = l.main->lineAt(l.mainLines);
+        return last.textStart() + inTail;
+    }
+    return -1;
 }
 
 void WrappedText::draw(QPainter &painter, const QPointF &topLeft, int width) const

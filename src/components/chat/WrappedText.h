@@ -13,7 +13,8 @@ class QPainter;
 // A paragraph of text wrapped to a width, measured and drawn with QTextLayout, so that the height a
 // bubble reports for a width is exactly what it paints at that width. "\n" starts a new line.
 // With a line limit, text past the last allowed line is cut and the last line ends in an ellipsis.
-// Layouts of the two most recent widths are kept, so measuring and painting lay out once.
+// Layouts of the two most recent widths are kept, so measuring and painting lay out once. With a
+// line limit only a prefix of the text that the limit could show is laid out, whatever its length.
 class WrappedText
 {
 public:
@@ -36,6 +37,10 @@ public:
     bool isElided(int width) const;
     // The text of the drawn lines as shown at this width (the last one with its ellipsis when cut).
     QStringList shownLines(int width) const;
+
+    // The index in text() of the character drawn at pos (relative to the text's top left), or -1
+    // when pos is on no character.
+    int offsetAt(const QPointF &pos, int width) const;
 
     // Draws at topLeft in the painter's pen colour unless a format says otherwise.
     void draw(QPainter &painter, const QPointF &topLeft, int width) const;

@@ -1,4 +1,5 @@
 #include "components/media/CameraCaptureDialog.h"
+#include "ui/MirelDialog.h"
 
 #include "core/AppPaths.h"
 #include "platform/Haptics.h"
@@ -65,7 +66,9 @@ protected:
 };
 
 CameraCaptureDialog::CameraCaptureDialog(QWidget *parent)
-    : QDialog(parent), m_preview(new Preview(this)), m_note(new QLabel(this)),
+    // Drawn inside the window over the page, like every dialog of the app, not as a window of its own.
+    : QDialog(MirelDialog::overlayHost(parent), parent ? Qt::SubWindow : Qt::Dialog),
+      m_preview(new Preview(this)), m_note(new QLabel(this)),
       m_shoot(new QPushButton(QStringLiteral("촬영"), this)),
       m_cancel(new QPushButton(QStringLiteral("취소"), this))
 {
@@ -109,8 +112,28 @@ CameraCaptureDialog::CameraCaptureDialog(QWidget *parent)
     layout->addWidget(m_note);
     layout->addLayout(buttons);
     resize(480, 420);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
 
     startCamera();
+}
+
+bool CameraCaptureDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isWindow())
+        setGeometry(parentWidget()->rect());
+    return QDialog::eventFilter(watched, event);
+}
+
+void CameraCaptureDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!isWindow() && parentWidget()) {
+        // The whole page: the booth is a full-page dark panel over it.
+        setGeometry(parentWidget()->rect());
+        raise();
+        m_cancel->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 CameraCaptureDialog::~CameraCaptureDialog()

@@ -29,6 +29,10 @@ public:
     // Where the next photo goes: the temporary directory, "camera_" + local time + ".jpg".
     static QString newPhotoPath();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     class Preview;
 

@@ -1,10 +1,10 @@
 #include "components/media/FilePreviewCard.h"
 
 #include "components/media/MediaPaint.h"
-#include "platform/ExternalOpener.h"
 #include "platform/Haptics.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/OpenOutside.h"
 #include "utils/ImageUtil.h"
 
 #include <QFontMetrics>
@@ -125,7 +125,7 @@ QCoro::Task<> FilePreviewCard::openFile()
     }
     // The card does not look for the file first: a missing one is the desktop's to report.
     const QUrl url = QUrl::fromLocalFile(fullPath);
-    const bool ok = ExternalOpener::openUrl(url);
+    const bool ok = OpenOutside::file(self, fullPath);
     if (self)
         Q_EMIT self->opened(url, ok);
 }

@@ -27,6 +27,9 @@ ImagePreviewCard::ImagePreviewCard(QString imagePath, std::optional<QString> thu
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_loader->setCornerRadius(Radius);
     m_loader->setMaxDecodeSide(PictureMaxSide);
+    // A thumbnail that is gone (removed with a cleared folder) gives way to the picture itself.
+    if (thumbnailPath && *thumbnailPath != m_imagePath)
+        m_loader->setFallbackLocalPath(m_imagePath);
     m_loader->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The picture's height decides the card's.
     connect(m_loader, &SecureImageLoader::imageChanged, this, [this]() { updateGeometry(); });

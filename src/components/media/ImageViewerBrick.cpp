@@ -21,6 +21,7 @@ ImageViewerBrick::ImageViewerBrick(QString imagePath, std::optional<QString> clo
     m_bar->setTitle(title);
     m_back = m_bar->createIconButton(QStringLiteral("chevron_left"), QStringLiteral("뒤로"),
                                      QStringLiteral("viewerBackButton"));
+    Navigator::markBackButton(m_back);
     m_bar->setLeading(m_back);
     // What the share icon should hand out is not decided yet; it is shown and does nothing.
     m_share = m_bar->addActionButton(QStringLiteral("share"), QStringLiteral("공유"),

@@ -2,9 +2,9 @@
 
 #include "components/media/MediaPaint.h"
 #include "components/media/SpinnerTicker.h"
-#include "platform/ExternalOpener.h"
 #include "services/ImageLoader.h"
 #include "ui/Fonts.h"
+#include "ui/OpenOutside.h"
 #include "utils/UrlUtil.h"
 #include "utils/YoutubeService.h"
 
@@ -348,7 +348,7 @@ void LinkPreviewCard::open()
     // The blue address box and the harvesting box do nothing on a tap.
     if (m_mode != Mode::Youtube && m_mode != Mode::Preview)
         return;
-    ExternalOpener::openUrl(QUrl::fromUserInput(m_address));
+    OpenOutside::url(this, QUrl::fromUserInput(m_address));
 }
 
 void LinkPreviewCard::showEvent(QShowEvent *event)

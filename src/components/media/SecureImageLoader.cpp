@@ -58,9 +58,22 @@ void SecureImageLoader::clearUrlCacheForTesting()
     urlCache().clear();
 }
 
-bool SecureImageLoader::localFileExists() const
+QString SecureImageLoader::existingLocalFile() const
 {
-    return !m_localPath.isEmpty() && QFileInfo::exists(m_localPath);
+    if (!m_localPath.isEmpty() && QFileInfo::exists(m_localPath))
+        return m_localPath;
+    if (!m_fallbackPath.isEmpty() && m_fallbackPath != m_localPath && QFileInfo::exists(m_fallbackPath))
+        return m_fallbackPath;
+    return QString();
+}
+
+void SecureImageLoader::setFallbackLocalPath(const QString &path)
+{
+    if (path == m_fallbackPath)
+        return;
+    m_fallbackPath = path;
+    settle();
+    update();
 }
 
 void SecureImageLoader::setLocalPath(const QString &path)
@@ -93,7 +106,7 @@ void SecureImageLoader::setCornerRadius(qreal radius)
 
 QCoro::Task<> SecureImageLoader::_loadUrl()
 {
-    if (localFileExists() || !m_cloudPath)
+    if (!existingLocalFile().isEmpty() || !m_cloudPath)
         co_return;
     const QString path = *m_cloudPath;
     if (const std::optional<QString> hit = cachedSignedUrl(path)) {
@@ -135,8 +148,9 @@ void SecureImageLoader::settle()
     Shown next = Shown::ErrorBox;
     QString source;
     bool fromFile = false;
-    if (localFileExists()) {
-        source = QStringLiteral("file:") + m_localPath;
+    const QString file = existingLocalFile();
+    if (!file.isEmpty()) {
+        source = QStringLiteral("file:") + file;
         fromFile = true;
     } else if (_signedUrl) {
         source = QStringLiteral("url:") + *_signedUrl;
@@ -153,7 +167,7 @@ void SecureImageLoader::settle()
             // Set first: a picture in the memory cache arrives inside the call below.
             m_loadingSource = source;
             if (fromFile)
-                m_loader->loadFile(m_localPath, m_maxDecodeSide);
+                m_loader->loadFile(file, m_maxDecodeSide);
             else
                 m_loader->loadUrl(QUrl(*_signedUrl), m_maxDecodeSide);
         }

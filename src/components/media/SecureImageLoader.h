@@ -46,6 +46,10 @@ public:
     Fit fit() const { return m_fit; }
     // A new local path is simply drawn from the next paint on; it does not resolve the cloud copy again.
     void setLocalPath(const QString &path);
+    // A second local file, shown when the first is missing (the full picture behind a thumbnail
+    // that was removed); decoded like the first, off the UI thread and down to the decode limit.
+    void setFallbackLocalPath(const QString &path);
+    QString fallbackLocalPath() const { return m_fallbackPath; }
     // A different cloud path drops this loader's signed address and resolves the new one.
     void setCloudPath(const std::optional<QString> &path);
     // Rounded corners for everything drawn (the picture and both boxes).
@@ -82,13 +86,15 @@ protected:
 
 private:
     QCoro::Task<> _loadUrl();
-    bool localFileExists() const;
+    // The local file to show: the first path, else the fallback, when it exists; else empty.
+    QString existingLocalFile() const;
     void settle(); // decides what to draw and starts the picture's load when needed
     void onLoaded(const QImage &image);
     void onFailed();
     QRectF box() const;
 
     QString m_localPath;
+    QString m_fallbackPath;
     std::optional<QString> m_cloudPath;
     Fit m_fit;
     std::optional<int> m_width;
