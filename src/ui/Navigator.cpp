@@ -10,7 +10,8 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 
 Navigator::~Navigator()
 {
-    // Whoever still waits for a page hears that it went without a result.
+    // Whoever still waits for a page hears that it went without a result. The pages themselves go
+    // later, with the base class, when the waiting list is gone: they must not reach it then.
     const QList<QWidget *> pages = m_waiting.keys();
     for (QWidget *page : pages)
         settle(page, QVariant());
@@ -18,6 +19,8 @@ Navigator::~Navigator()
 
 void Navigator::settle(QWidget *page, const QVariant &result)
 {
+    // Settled once: a popped page that is deleted later has nothing more to tell.
+    disconnect(page, &QObject::destroyed, this, nullptr);
     const std::shared_ptr<QPromise<QVariant>> promise = m_waiting.take(page);
     if (!promise)
         return;
