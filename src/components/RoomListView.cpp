@@ -4,6 +4,7 @@
 #include "platform/Haptics.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -164,6 +165,16 @@ bool RoomListView::eventFilter(QObject *watched, QEvent *event)
         if (e->button() != Qt::LeftButton)
             break;
         finishGesture(true);
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        // A right click (or the menu key) is the desktop's long press.
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        const int index = indexAtY(e->pos().y());
+        if (index < 0 || m_dragging)
+            break;
+        Haptics::mediumImpact();
+        Q_EMIT roomLongPressed(m_rooms.value(index));
         return true;
     }
     default:

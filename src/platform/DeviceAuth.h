@@ -17,17 +17,22 @@ public:
 class DeviceAuth
 {
 public:
-    // Asks for the device owner with a reason shown in the prompt; both biometrics and the screen
-    // lock credential would be accepted. Yields true when the owner passed, false when the check
-    // failed or was cancelled; raises DeviceAuthError when it could not be performed. This desktop
-    // build has no owner check to ask, so without a handler every request yields false.
+    // Asks for the device owner with a reason shown in the prompt. On Linux the owner check is
+    // polkit's: the app's unseal action (auth_self) makes the desktop's authentication agent ask for
+    // the user's own password, and the agent shows the action's message, which is the reason the
+    // seal gives ("봉인된 지식을 해제합니다."). Yields true when the owner passed, false when the
+    // check failed or was dismissed; raises DeviceAuthError when it could not be performed (no
+    // system bus, no polkit, the action not installed, no agent).
     static QCoro::Task<bool> authenticate(QString reason);
 
-    // Whether a platform owner check exists on this build (false on this desktop build).
+    // Whether the owner check can be asked on this machine: the bus is there and polkit answers on it.
     static bool isAvailable();
 
     // Replaces the platform check (tests answer, fail or raise through it); an empty handler
     // restores the platform's.
     using Handler = std::function<QCoro::Task<bool>(QString reason)>;
     static void setHandlerForTesting(Handler handler);
+    // Asks the polkit authority on the bus at `address` instead of the system bus (a private bus
+    // with a stand-in authority); an empty address restores the system bus.
+    static void setPolkitBusForTesting(const QString &address);
 };

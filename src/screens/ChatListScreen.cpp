@@ -5,6 +5,7 @@
 #include "components/KnowledgeStatsBrick.h"
 #include "components/LoadingSpinner.h"
 #include "components/PasscodeDialog.h"
+#include "components/RoomActionSheet.h"
 #include "components/RoomListView.h"
 #include "components/StoreProblemView.h"
 #include "components/UpdateDialog.h"
@@ -121,6 +122,9 @@ ChatListScreen::ChatListScreen(RoomProvider *rooms, Navigator *navigator, QWidge
 
     connect(m_list, &RoomListView::roomTapped, this, [this](const MemoRoom &room) { _onRoomTap(room); });
     connect(m_list, &RoomListView::reordered, this, &ChatListScreen::onReordered);
+    // The list gives the medium impulse of a long press (or right click) itself.
+    connect(m_list, &RoomListView::roomLongPressed, this,
+            [this](const MemoRoom &room) { RoomActionSheet::show(this, room, m_rooms); });
     if (m_rooms)
         connect(m_rooms, &RoomProvider::changed, this, &ChatListScreen::rebuild);
     rebuild();

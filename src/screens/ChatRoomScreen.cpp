@@ -13,6 +13,7 @@
 #include "components/media/MediaInput.h"
 #include "platform/Haptics.h"
 #include "screens/ChatSearchScreen.h"
+#include "screens/RoomNoticeScreen.h"
 #include "services/ChatProvider.h"
 #include "services/RoomProvider.h"
 #include "ui/AppBar.h"
@@ -207,6 +208,11 @@ ChatRoomScreen::ChatRoomScreen(const MemoRoom &room, RoomProvider *rooms, QWidge
     connect(m_input, &ChatInputBrick::sendRequested, this, [this]() { sendMessage(); });
     connect(m_input, &ChatInputBrick::checklistRequested, this, &ChatRoomScreen::toggleChecklist);
 
+    connect(m_banner, &AnnouncementBanner::noticeTapped, this, [this]() {
+        if (Navigator *nav = Navigator::of(this))
+            nav->push(new RoomNoticeScreen(m_room, m_rooms));
+    });
+
     connect(m_chat, &ChatProvider::changed, this, &ChatRoomScreen::refreshTimeline);
     if (m_rooms)
         connect(m_rooms, &RoomProvider::changed, this, &ChatRoomScreen::refreshRoom);
@@ -247,6 +253,8 @@ void ChatRoomScreen::refreshRoom()
         }
     }
     m_title->setText(m_room.title);
+    // A notice saved meanwhile shows at once.
+    m_banner->setRoom(m_room);
     const QColor bar = barColorOf(m_room.profileUrl.value_or(QString()));
     m_bar->setColors(bar, Qt::white);
     const QString labelStyle = QStringLiteral("color: white; background: transparent;");

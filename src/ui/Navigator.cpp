@@ -3,7 +3,9 @@
 #include "ui/SnackBar.h"
 
 #include <QAbstractButton>
+#include <QFuture>
 #include <QKeyEvent>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -13,6 +15,26 @@ const char *const kBackProperty = "navigatorBack";
 Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("navigator"));
+}
+
+Navigator::~Navigator()
+{
+    // Whoever still waits for a page hears that it went without a result. The pages themselves go
+    // later, with the base class, when the waiting list is gone: they must not reach it then.
+    const QList<QWidget *> pages = m_waiting.keys();
+    for (QWidget *page : pages)
+        settle(page, QVariant());
+}
+
+void Navigator::settle(QWidget *page, const QVariant &result)
+{
+    // Settled once: a popped page that is deleted later has nothing more to tell.
+    disconnect(page, &QObject::destroyed, this, nullptr);
+    const std::shared_ptr<QPromise<QVariant>> promise = m_waiting.take(page);
+    if (!promise)
+        return;
+    promise->addResult(result);
+    promise->finish();
 }
 
 Navigator *Navigator::of(QWidget *widget)
@@ -29,6 +51,7 @@ void Navigator::setHome(QWidget *page)
     while (count() > 0) {
         QWidget *w = widget(0);
         removeWidget(w);
+        settle(w, QVariant());
         w->deleteLater();
     }
     addWidget(page);
@@ -37,16 +60,16 @@ void Navigator::setHome(QWidget *page)
 
 QCoro::Task<QVariant> Navigator::push(QWidget *page)
 {
-    QPointer<Navigator> self(this);
-    QWidget *const target = page;
+    auto promise = std::make_shared<QPromise<QVariant>>();
+    promise->start();
+    QFuture<QVariant> popped = promise->future();
+    m_waiting.insert(page, promise);
+    // A page deleted without a pop (its owner went away) ends the wait as well.
+    connect(page, &QObject::destroyed, this, [this, page]() { settle(page, QVariant()); });
     addWidget(page);
     setCurrentWidget(page);
-    while (self) {
-        const auto [popped, result] = co_await qCoro(this, &Navigator::pagePopped);
-        if (popped == target)
-            co_return result;
-    }
-    co_return QVariant();
+    const QVariant result = co_await popped;
+    co_return result;
 }
 
 bool Navigator::pop(const QVariant &result)
@@ -57,6 +80,7 @@ bool Navigator::pop(const QVariant &result)
     removeWidget(top);
     setCurrentWidget(widget(count() - 1));
     Q_EMIT pagePopped(top, result);
+    settle(top, result);
     top->deleteLater();
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
+#include <QPromise>
 #include <QStackedWidget>
 #include <QVariant>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 // The app's page stack. push() shows a page and completes with the result it is popped with
@@ -12,6 +15,7 @@ class Navigator : public QStackedWidget
     Q_OBJECT
 public:
     explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
     // The navigator `widget` sits in (the nearest one up its parent chain), or nullptr.
     static Navigator *of(QWidget *widget);
 
@@ -33,4 +37,11 @@ protected:
 
 Q_SIGNALS:
     void pagePopped(QWidget *page, const QVariant &result);
+
+private:
+    void settle(QWidget *page, const QVariant &result);
+
+    // What each pushed page's push() waits for. A promise per page, not a wait on pagePopped: two
+    // pops in a row must reach two different waiters, each exactly once.
+    QHash<QWidget *, std::shared_ptr<QPromise<QVariant>>> m_waiting;
 };

@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <algorithm>
@@ -216,6 +217,7 @@ private Q_SLOTS:
     {
         Haptics::setObserver({});
         DeviceAuth::setHandlerForTesting({});
+        DeviceAuth::setPolkitBusForTesting({});
         ChatBubble::setCardFactory({});
         while (QWidget *w = findOverlay(QStringLiteral("fullTextDialog")))
             delete w;
@@ -534,10 +536,11 @@ private Q_SLOTS:
 
     void sealIsLiftedOnlyByAPassedCheck_data()
     {
-        QTest::addColumn<int>("handler"); // 0: none (this desktop), 1: passes, 2: fails, 3: raises
+        QTest::addColumn<int>("handler"); // 0: polkit without a bus, 1: passes, 2: fails, 3: raises
         QTest::addColumn<bool>("lifted");
         QTest::addColumn<QStringList>("console");
-        QTest::newRow("no platform check") << 0 << false << QStringList{};
+        QTest::newRow("no platform check")
+            << 0 << false << QStringList{QStringLiteral("Auth error: the system D-Bus is not reachable: ")};
         QTest::newRow("owner passes") << 1 << true << QStringList{};
         QTest::newRow("owner fails") << 2 << false << QStringList{};
         QTest::newRow("check errors")
@@ -548,6 +551,10 @@ private Q_SLOTS:
         QFETCH(int, handler);
         QFETCH(bool, lifted);
         QFETCH(QStringList, console);
+        // Without a handler the check goes to polkit; here on a bus that is not there.
+        QTemporaryDir noBus;
+        DeviceAuth::setPolkitBusForTesting(QStringLiteral("unix:path=") + noBus.path() +
+                                           QStringLiteral("/none"));
         if (handler == 1)
             DeviceAuth::setHandlerForTesting(passingAuth);
         else if (handler == 2)
@@ -574,7 +581,14 @@ private Q_SLOTS:
         QTRY_COMPARE(bubble->isSealed(), !lifted);
         QTest::qWait(20);
         QCOMPARE(bubble->isSealed(), !lifted);
-        QCOMPARE(capture.lines(), console);
+        if (handler == 0) {
+            // The reason after the fixed start comes from the D-Bus library.
+            QCOMPARE(capture.lines().size(), 1);
+            QVERIFY2(capture.lines().first().startsWith(console.first()),
+                     qPrintable(capture.lines().first()));
+        } else {
+            QCOMPARE(capture.lines(), console);
+        }
         QCOMPARE(m_impulses, Impulses{Haptics::Impulse::Light});
         if (handler != 0) {
             QCOMPARE(g_asked, 1);
