@@ -54,6 +54,8 @@ public:
     QFuture<Items> getItemsForRoom(qint64 roomId);
     // The newest `limit` items of a room, oldest of them first (the tail of getItemsForRoom).
     QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
+    // The oldest `limit` items of a room, oldest first (the head of getItemsForRoom).
+    QFuture<Items> getOldestItemsForRoom(qint64 roomId, int limit);
     std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId,
                                                          std::function<void(const Items &)> onData,
                                                          StoreSubscription::ErrorListener onError = {});

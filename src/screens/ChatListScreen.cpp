@@ -9,6 +9,7 @@
 #include "components/UpdateDialog.h"
 #include "platform/Haptics.h"
 #include "screens/ChatRoomScreen.h"
+#include "screens/KnowledgeCalendarScreen.h"
 #include "services/RoomProvider.h"
 #include "services/UpdateService.h"
 #include "ui/AppBar.h"
@@ -105,6 +106,11 @@ ChatListScreen::ChatListScreen(RoomProvider *rooms, Navigator *navigator, QWidge
     m_fab = makeFab(this, [this]() { _showCreateRoomDialog(); });
     m_fab->raise();
 
+    // The stats card gives its own tap impulse; the calendar goes above the list.
+    connect(m_stats, &KnowledgeStatsBrick::tapped, this, [this]() {
+        if (m_navigator)
+            m_navigator->push(new KnowledgeCalendarScreen);
+    });
     connect(m_list, &RoomListView::roomTapped, this, [this](const MemoRoom &room) { _onRoomTap(room); });
     connect(m_list, &RoomListView::reordered, this, &ChatListScreen::onReordered);
     if (m_rooms)

@@ -30,6 +30,7 @@ public:
                                                          StoreSubscription::ErrorListener onError = {});
     QFuture<Items> getItemsForRoom(qint64 roomId);
     QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
+    QFuture<Items> getOldestItemsForRoom(qint64 roomId, int limit);
     QFuture<Items> getAllItems();
     QFuture<int> updateItemContent(qint64 id, const QString &content);
     QFuture<int> updateItemCloudUrl(qint64 id, const std::optional<QString> &objectName);
