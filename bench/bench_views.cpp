@@ -171,7 +171,8 @@ double plainReadMs(const QString &path)
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, room_id, content, type, created_at FROM memo_items;", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT id, room_id, content, type, created_at FROM memo_items;", -1, &st,
+                       nullptr);
     QList<QPair<qint64, QString>> rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
         rows.append({sqlite3_column_int64(st, 0),
@@ -277,10 +278,13 @@ int main(int argc, char **argv)
     const Frames g50 = galaxyFrames(50);
     const Frames g500 = galaxyFrames(500);
     std::printf("Galaxy frame, %dx%d (budget 16.7 ms at 60 fps):\n", kWindow.width(), kWindow.height());
-    std::printf("  floor: one label on the cleared canvas  mean %7.2f ms  p95 %7.2f ms\n", floor.mean, floor.p95);
-    std::printf("  50 rooms (700 nodes)                     mean %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%.1fx floor)\n",
+    std::printf("  floor: one label on the cleared canvas  mean %7.2f ms  p95 %7.2f ms\n", floor.mean,
+                floor.p95);
+    std::printf("  50 rooms (700 nodes)                     mean %7.2f ms  p95 %7.2f ms  max %7.2f ms  "
+                "(%.1fx floor)\n",
                 g50.mean, g50.p95, g50.max, g50.mean / std::max(0.001, floor.mean));
-    std::printf("  500 rooms (5,650 nodes)                  mean %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%.1fx floor)\n",
+    std::printf("  500 rooms (5,650 nodes)                  mean %7.2f ms  p95 %7.2f ms  max %7.2f ms  "
+                "(%.1fx floor)\n",
                 g500.mean, g500.p95, g500.max, g500.mean / std::max(0.001, floor.mean));
 
     QTemporaryDir dir;
@@ -310,7 +314,8 @@ int main(int argc, char **argv)
     all.clear();
 
     // A warm-up of each so both meet loaded fonts and a warm page cache.
-    openScreen<GalaxyViewScreen>([&]() { return new GalaxyViewScreen(&provider); }, &GalaxyViewScreen::nodesLoaded);
+    openScreen<GalaxyViewScreen>([&]() { return new GalaxyViewScreen(&provider); },
+                                 &GalaxyViewScreen::nodesLoaded);
     const OpenFigures galaxy = openScreen<GalaxyViewScreen>([&]() { return new GalaxyViewScreen(&provider); },
                                                             &GalaxyViewScreen::nodesLoaded);
     openScreen<KnowledgeCalendarScreen>([]() { return new KnowledgeCalendarScreen; },

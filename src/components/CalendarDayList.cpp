@@ -142,8 +142,8 @@ void CalendarDayList::paintCard(QPainter &p, int index, const QRectF &card) cons
 
     p.setFont(Fonts::inter(10));
     p.setPen(kGrey);
-    p.drawText(QRectF(tagRect.right() + 8, tagRect.top(), 80, tagRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               timeText(index));
+    p.drawText(QRectF(tagRect.right() + 8, tagRect.top(), 80, tagRect.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, timeText(index));
 
     const QFont body = Fonts::inter(13);
     const QFontMetricsF metrics(body);

@@ -186,7 +186,8 @@ void ResourceFileList::paintRow(QPainter &p, int index, const QRectF &row)
     const QFont nameFont = Fonts::inter(13, 600);
     p.setFont(nameFont);
     p.setPen(theme.onSurface);
-    const QString name = QFontMetricsF(nameFont).elidedText(fileNameOf(item.content), Qt::ElideRight, textWidth);
+    const QString name =
+        QFontMetricsF(nameFont).elidedText(fileNameOf(item.content), Qt::ElideRight, textWidth);
     p.drawText(QRectF(textLeft, row.top() + 12, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name);
     p.setFont(Fonts::inter(11));
     p.setPen(kGrey);
@@ -208,7 +209,8 @@ void ResourceFileList::mouseReleaseEvent(QMouseEvent *event)
 {
     const int row = m_pressedRow;
     m_pressedRow = -1;
-    if (event->button() != Qt::LeftButton || row < 0 || (event->position() - m_pressPos).manhattanLength() > 10)
+    if (event->button() != Qt::LeftButton || row < 0 ||
+        (event->position() - m_pressPos).manhattanLength() > 10)
         return;
     if (rowAt(event->position()) == row)
         Q_EMIT itemTapped(m_items.at(row));

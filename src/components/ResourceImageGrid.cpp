@@ -34,7 +34,8 @@ QRect ResourceImageGrid::cellRect(int index) const
     const int row = index / Columns;
     const int column = index % Columns;
     return QRect(Margin + column * (cellWidth + Spacing),
-                 Margin + row * (cellHeight() + Spacing) - verticalScrollBar()->value(), cellWidth, cellHeight());
+                 Margin + row * (cellHeight() + Spacing) - verticalScrollBar()->value(), cellWidth,
+                 cellHeight());
 }
 
 void ResourceImageGrid::relayout()

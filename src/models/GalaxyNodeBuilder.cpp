@@ -20,7 +20,8 @@ QString GalaxyNodeBuilder::memoLabel(const QString &content)
 }
 
 QList<GalaxyNodePtr> GalaxyNodeBuilder::build(const QList<MemoRoom> &rooms,
-                                             const QList<QList<MemoItem>> &itemsPerRoom, const Random &random)
+                                              const QList<QList<MemoItem>> &itemsPerRoom,
+                                              const Random &random)
 {
     QList<GalaxyNodePtr> nodes;
     nodes.reserve(ParticleCount + rooms.size() * (1 + MaxMemos));

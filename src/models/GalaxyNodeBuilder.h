@@ -26,6 +26,6 @@ public:
     // An item's content kept whole up to 10 UTF-16 code units, else its first 10 and "...".
     static QString memoLabel(const QString &content);
     // itemsPerRoom[i] holds (at least) the oldest items of rooms[i], oldest first.
-    static QList<GalaxyNodePtr> build(const QList<MemoRoom> &rooms, const QList<QList<MemoItem>> &itemsPerRoom,
-                                      const Random &random);
+    static QList<GalaxyNodePtr> build(const QList<MemoRoom> &rooms,
+                                      const QList<QList<MemoItem>> &itemsPerRoom, const Random &random);
 };

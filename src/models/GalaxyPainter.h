@@ -57,8 +57,7 @@ public:
     void setSpriteCache(GalaxySpriteCache *cache) { m_sprites = cache; }
 
 private:
-    void paintLabel(QPainter &painter, const GalaxyNode &node, QPointF at, double s,
-                    DrawnNode *drawn) const;
+    void paintLabel(QPainter &painter, const GalaxyNode &node, QPointF at, double s, DrawnNode *drawn) const;
 
     GalaxySpriteCache *m_sprites = nullptr;
 };

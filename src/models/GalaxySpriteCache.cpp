@@ -97,8 +97,7 @@ const GalaxySpriteCache::Label &GalaxySpriteCache::label(const QString &text, do
                                                          double dpr)
 {
     const QFont f = font(pixelSize, weight);
-    const QString key =
-        QStringLiteral("%1|%2|%3|%4").arg(f.pixelSize()).arg(weight).arg(dpr).arg(text);
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(f.pixelSize()).arg(weight).arg(dpr).arg(text);
     auto it = m_labels.constFind(key);
     if (it != m_labels.constEnd())
         return *it;

@@ -23,9 +23,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
-#include <qcoro/qcorofuture.h>
 #include <algorithm>
 #include <cmath>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 const QColor kAmber(0xFF, 0xC1, 0x07);
@@ -326,6 +326,19 @@ bool GalaxyViewScreen::event(QEvent *event)
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
         return handleTouch(static_cast<QTouchEvent *>(event));
+    case QEvent::Hide:
+        // Covered by a room's page: the turn waits where it is.
+        if (_ambientController->state() == QAbstractAnimation::Running) {
+            _ambientController->pause();
+            _ambientController->setProperty("pausedByHide", true);
+        }
+        return QWidget::event(event);
+    case QEvent::Show:
+        if (_ambientController->property("pausedByHide").toBool()) {
+            _ambientController->setProperty("pausedByHide", false);
+            _ambientController->resume();
+        }
+        return QWidget::event(event);
     case QEvent::NativeGesture: {
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::BeginNativeGesture) {
@@ -367,7 +380,8 @@ bool GalaxyViewScreen::handleTouch(QTouchEvent *event)
         m_touchStartDistance = distance;
         gestureStart(focal);
     } else {
-        const double scale = (down.size() > 1 && m_touchStartDistance > 0) ? distance / m_touchStartDistance : 1.0;
+        const double scale =
+            (down.size() > 1 && m_touchStartDistance > 0) ? distance / m_touchStartDistance : 1.0;
         gestureUpdate(focal, scale);
     }
     event->accept();

@@ -30,7 +30,7 @@ public:
     static constexpr int AmbientMs = 20000;
     static constexpr int MaxItemsPerRoom = GalaxyNodeBuilder::MaxMemos;
     // One notch of a mouse wheel counts as a pinch by this factor.
-    static constexpr double WheelStep = 1.15;
+    static constexpr double WheelStep = 1.2;
 
     explicit GalaxyViewScreen(RoomProvider *rooms, QWidget *parent = nullptr,
                               GalaxyNodeBuilder::Random random = {});

@@ -37,8 +37,8 @@ const QColor kSpinner(0xFF, 0xB3, 0x00);
 } // namespace
 
 KnowledgeCalendarScreen::KnowledgeCalendarScreen(QWidget *parent)
-    : QWidget(parent), _focusedDay(QDate::currentDate()), _selectedDay(_focusedDay), m_appBar(new AppBar(this)),
-      m_banner(new AnnouncementBanner(std::nullopt, this)),
+    : QWidget(parent), _focusedDay(QDate::currentDate()), _selectedDay(_focusedDay),
+      m_appBar(new AppBar(this)), m_banner(new AnnouncementBanner(std::nullopt, this)),
       m_grid(new KnowledgeMonthGrid(FirstDay, LastDay, this)), m_caption(new QLabel(this)),
       m_count(new QLabel(this)), m_body(new QStackedWidget(this)), m_spinner(new LoadingSpinner(kSpinner)),
       m_list(new CalendarDayList)

@@ -16,6 +16,7 @@
 #include "utils/ImageUtil.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -41,7 +42,6 @@ ResourceGalleryScreen::ResourceGalleryScreen(RoomProvider *rooms, QString resour
       m_files(new ResourceFileList)
 {
     setObjectName(QStringLiteral("resourceGalleryScreen"));
-    setAutoFillBackground(true);
 
     m_appBar->setTitle(title());
     m_appBar->titleLabel()->setFont(Fonts::outfit(18, 900));
@@ -91,6 +91,12 @@ ResourceGalleryScreen::ResourceGalleryScreen(RoomProvider *rooms, QString resour
         });
     }
     load();
+}
+
+void ResourceGalleryScreen::paintEvent(QPaintEvent *)
+{
+    // The page's own background, whatever the lists above it leave transparent.
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
 }
 
 QString ResourceGalleryScreen::titleFor(const QString &resourceType, std::optional<QString> roomTitle)

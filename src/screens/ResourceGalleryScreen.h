@@ -62,6 +62,9 @@ Q_SIGNALS:
     // After a file row was handed to the desktop: the address and whether it could be opened.
     void fileOpened(const QUrl &url, bool ok);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QCoro::Task<> load();
     QCoro::Task<> openFile(MemoItem item);

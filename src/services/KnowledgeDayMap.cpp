@@ -17,11 +17,13 @@ KnowledgeDayMap::Days KnowledgeDayMap::group(const QList<MemoItem> &items)
 
 QFuture<KnowledgeDayMap::Days> KnowledgeDayMap::groupInBackground(QList<MemoItem> items)
 {
-    return QtConcurrent::run([](QList<MemoItem> list) {
-        Days days = group(list);
-        list = {};
-        return days;
-    }, std::move(items));
+    return QtConcurrent::run(
+        [](QList<MemoItem> list) {
+            Days days = group(list);
+            list = {};
+            return days;
+        },
+        std::move(items));
 }
 
 void KnowledgeDayMap::releaseInBackground(Days days)

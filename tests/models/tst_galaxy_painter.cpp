@@ -250,7 +250,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("fontSize");
         const int room = int(GalaxyNodeType::room), memo = int(GalaxyNodeType::memo);
         // Opacity 0.2 at depth 2000: a room's label stays at 0.4.
-        QTest::newRow("faint room") << room << 2000.0 << "방" << true << 102 << 700 << 10 * (200.0 / 2200) + 10;
+        QTest::newRow("faint room") << room << 2000.0 << "방" << true << 102 << 700
+                                    << 10 * (200.0 / 2200) + 10;
         QTest::newRow("near room") << room << 0.0 << "방" << true << 255 << 700 << 20.0;
         QTest::newRow("room without label") << room << 0.0 << "" << false << 0 << 0 << 0.0;
         // 1 ÷ (100 ÷ 500 + 1) = 0.833...

@@ -115,8 +115,8 @@ private:
     QPointF centre() const { return QPointF(m_galaxy->width() / 2.0, m_galaxy->height() / 2.0); }
     void wheel(QPointF at, int delta)
     {
-        QWheelEvent event(at, m_galaxy->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, m_galaxy->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(m_galaxy, &event);
     }
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
@@ -144,13 +144,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("label");
-        QTest::newRow("10 kept") << "0123456789" << "0123456789";
-        QTest::newRow("11 cut") << "0123456789A" << "0123456789...";
-        QTest::newRow("hangul 11") << "가나다라마바사아자차카" << "가나다라마바사아자차...";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("10 kept") << "0123456789"
+                                 << "0123456789";
+        QTest::newRow("11 cut") << "0123456789A"
+                                << "0123456789...";
+        QTest::newRow("hangul 11") << "가나다라마바사아자차카"
+                                   << "가나다라마바사아자차...";
+        QTest::newRow("empty") << ""
+                               << "";
         // An emoji is two code units: nine letters and one emoji make 11.
-        QTest::newRow("code units, not letters") << QString("abcdefghi") + QString::fromUtf8("😀")
-                                                 << QString("abcdefghi") + QString::fromUtf8("😀").left(1) + "...";
+        QTest::newRow("code units, not letters")
+            << QString("abcdefghi") + QString::fromUtf8("😀")
+            << QString("abcdefghi") + QString::fromUtf8("😀").left(1) + "...";
     }
     void labelsAreCutAfterTenCodeUnits()
     {
@@ -215,7 +220,8 @@ private Q_SLOTS:
             if (room.id == empty) {
                 QCOMPARE(labels, QStringList({filler, filler}));
             } else if (room.id == eight) {
-                QCOMPARE(labels, QStringList({"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", filler, filler}));
+                QCOMPARE(labels,
+                         QStringList({"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", filler, filler}));
             } else {
                 QCOMPARE(room.id, many);
                 // The ten oldest, oldest first.
@@ -455,7 +461,7 @@ private Q_SLOTS:
         openGalaxy(sequence());
         m_galaxy->ambientController()->setCurrentTime(5000);
         QVERIFY(MediaFixtures::saveShot(*m_nav, "galaxy_initial.png", Qt::black));
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 14; ++i)
             wheel(centre() + QPointF(30, -60), 120);
         QVERIFY(MediaFixtures::saveShot(*m_nav, "galaxy_zoomed.png", Qt::black));
     }

@@ -78,10 +78,7 @@ private Q_SLOTS:
         qputenv("TZ", "America/Los_Angeles");
         tzset();
     }
-    void init()
-    {
-        m_profile = std::make_unique<TestProfile>();
-    }
+    void init() { m_profile = std::make_unique<TestProfile>(); }
     void cleanup()
     {
         m_nav.reset();
@@ -138,7 +135,8 @@ private Q_SLOTS:
         clickDay(day.addDays(2));
         QCOMPARE(m_screen->body(), KnowledgeCalendarScreen::Body::Empty);
         QCOMPARE(m_screen->countText(), QString("0개"));
-        QCOMPARE(m_screen->findChild<QLabel *>("calendarEmptyText")->text(), QString("이날은 수확한 지식이 없습니다."));
+        QCOMPARE(m_screen->findChild<QLabel *>("calendarEmptyText")->text(),
+                 QString("이날은 수확한 지식이 없습니다."));
         QVERIFY(MediaFixtures::saveShot(*m_nav, "calendar_empty_day.png") ||
                 qEnvironmentVariableIsEmpty("MIREL_SHOT_DIR"));
     }

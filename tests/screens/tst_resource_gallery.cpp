@@ -225,10 +225,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("name");
-        QTest::newRow("unix path") << "/home/me/docs/report.pdf" << "report.pdf";
-        QTest::newRow("windows path") << "C:\\Users\\me\\Documents\\plan.docx" << "plan.docx";
-        QTest::newRow("mixed") << "D:/share\\notes\\todo.txt" << "todo.txt";
-        QTest::newRow("bare name") << "memo.txt" << "memo.txt";
+        QTest::newRow("unix path") << "/home/me/docs/report.pdf"
+                                   << "report.pdf";
+        QTest::newRow("windows path") << "C:\\Users\\me\\Documents\\plan.docx"
+                                      << "plan.docx";
+        QTest::newRow("mixed") << "D:/share\\notes\\todo.txt"
+                               << "todo.txt";
+        QTest::newRow("bare name") << "memo.txt"
+                                   << "memo.txt";
     }
     void fileRowsShowNamesAndOpenTheFile()
     {
@@ -248,8 +252,8 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(0).center().toPoint());
         QTRY_COMPARE(opened.count(), 1);
         // A bare name is a file in the documents folder.
-        const QString full = content.contains('/') || content.contains('\\') ? content
-                                                                              : QDir(dataDir()).filePath(content);
+        const QString full =
+            content.contains('/') || content.contains('\\') ? content : QDir(dataDir()).filePath(content);
         QCOMPARE(m_opened, QList<QUrl>({QUrl::fromLocalFile(full)}));
         QVERIFY(!SnackBar::current(m_screen));
     }
@@ -292,7 +296,8 @@ private Q_SLOTS:
         open("all");
         QCOMPARE(m_screen->title(), QString("문서 및 파일"));
         QCOMPARE(m_screen->body(), Body::Empty);
-        QCOMPARE(m_screen->findChild<QLabel *>("galleryEmptyText")->text(), QString("수확된 자원이 없습니다."));
+        QCOMPARE(m_screen->findChild<QLabel *>("galleryEmptyText")->text(),
+                 QString("수확된 자원이 없습니다."));
         QCOMPARE(m_screen->findChild<QLabel *>("galleryEmptyIcon")->property("iconName").toString(),
                  QString("description"));
     }
