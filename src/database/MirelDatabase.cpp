@@ -289,6 +289,18 @@ QFuture<MirelDatabase::Items> MirelDatabase::getNewestItemsForRoom(qint64 roomId
     });
 }
 
+QFuture<MirelDatabase::Items> MirelDatabase::getOldestItemsForRoom(qint64 roomId, int limit)
+{
+    return m_worker->run<Items>([roomId, limit](SqliteWorker &w) {
+        // The room's timeline index walks from the oldest end and stops after `limit` rows.
+        SQLite::Statement &s =
+            w.statement(itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" ASC, \"id\" ASC LIMIT ?"));
+        s.bind(1, static_cast<int64_t>(roomId));
+        s.bind(2, limit);
+        return readItems(s);
+    });
+}
+
 std::unique_ptr<StoreSubscription> MirelDatabase::watchItemsForRoom(qint64 roomId,
                                                                     std::function<void(const Items &)> onData,
                                                                     StoreSubscription::ErrorListener onError)

@@ -64,6 +64,8 @@ public:
     QFuture<std::optional<MemoItem>> getItemInRoom(qint64 roomId, qint64 id);
     // The newest `limit` items of a room, oldest of them first (the tail of getItemsForRoom).
     QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
+    // The oldest `limit` items of a room, oldest first (the head of getItemsForRoom).
+    QFuture<Items> getOldestItemsForRoom(qint64 roomId, int limit);
     std::unique_ptr<StoreSubscription> watchItemsForRoom(qint64 roomId,
                                                          std::function<void(const Items &)> onData,
                                                          StoreSubscription::ErrorListener onError = {});

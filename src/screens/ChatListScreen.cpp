@@ -12,6 +12,7 @@
 #include "database/MirelDatabase.h"
 #include "platform/Haptics.h"
 #include "screens/ChatRoomScreen.h"
+#include "screens/KnowledgeCalendarScreen.h"
 #include "services/RoomProvider.h"
 #include "services/UpdateService.h"
 #include "services/db/DatabaseService.h"
@@ -120,6 +121,11 @@ ChatListScreen::ChatListScreen(RoomProvider *rooms, Navigator *navigator, QWidge
     m_fab = makeFab(this, [this]() { _showCreateRoomDialog(); });
     m_fab->raise();
 
+    // The stats card gives its own tap impulse; the calendar goes above the list.
+    connect(m_stats, &KnowledgeStatsBrick::tapped, this, [this]() {
+        if (m_navigator)
+            m_navigator->push(new KnowledgeCalendarScreen);
+    });
     connect(m_list, &RoomListView::roomTapped, this, [this](const MemoRoom &room) { _onRoomTap(room); });
     connect(m_list, &RoomListView::reordered, this, &ChatListScreen::onReordered);
     // The list gives the medium impulse of a long press (or right click) itself.

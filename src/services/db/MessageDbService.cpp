@@ -28,6 +28,11 @@ QFuture<MessageDbService::Items> MessageDbService::getNewestItemsForRoom(qint64 
     return m_db.getNewestItemsForRoom(roomId, limit);
 }
 
+QFuture<MessageDbService::Items> MessageDbService::getOldestItemsForRoom(qint64 roomId, int limit)
+{
+    return m_db.getOldestItemsForRoom(roomId, limit);
+}
+
 QFuture<MessageDbService::Items> MessageDbService::getItemsForRoom(qint64 roomId)
 {
     return m_db.getItemsForRoom(roomId);

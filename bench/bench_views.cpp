@@ -1,0 +1,338 @@
+// The knowledge views on a large store: one galaxy frame with 50 and with 500 rooms, and opening
+// the galaxy and the calendar on a store of 100,000 items (first frame, loaded view, and the longest
+// time the UI thread did not get back to its event loop while loading).
+// Prints figures; asserts nothing. Run: QT_QPA_PLATFORM=offscreen ./build/bench/bench_views
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "database/MirelDatabase.h"
+#include "models/GalaxyNodeBuilder.h"
+#include "models/GalaxyPainter.h"
+#include "models/GalaxySpriteCache.h"
+#include "screens/GalaxyViewScreen.h"
+#include "screens/KnowledgeCalendarScreen.h"
+#include "services/KnowledgeDayMap.h"
+#include "services/RoomProvider.h"
+#include "services/db/DatabaseService.h"
+#include "ui/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+constexpr QSize kWindow(1280, 800);
+
+template <typename T> T wait(QFuture<T> f)
+{
+    if (!f.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> w;
+        QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        w.setFuture(f);
+        loop.exec();
+    }
+    return f.result();
+}
+
+void spinUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+struct Frames
+{
+    double mean = 0, p95 = 0, max = 0;
+};
+
+Frames measure(const std::function<void(int)> &frame, int count)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        frame(i);
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    double sum = 0;
+    for (double v : times)
+        sum += v;
+    return {sum / count, percentile(times, 0.95), percentile(times, 1.0)};
+}
+
+// The nodes the screen makes for `rooms` rooms of ten items each.
+QList<GalaxyNodePtr> galaxyOf(int rooms)
+{
+    QList<MemoRoom> list;
+    QList<QList<MemoItem>> items;
+    for (int r = 0; r < rooms; ++r) {
+        MemoRoom room;
+        room.id = r + 1;
+        room.title = QStringLiteral("지식 보관소 %1").arg(r + 1);
+        list << room;
+        QList<MemoItem> own;
+        for (int i = 0; i < 10; ++i) {
+            MemoItem item;
+            item.content = QStringLiteral("메모 내용 %1 번째 기록입니다").arg(i);
+            own << item;
+        }
+        items << own;
+    }
+    QRandomGenerator random(7);
+    return GalaxyNodeBuilder::build(list, items, [&random]() { return random.generateDouble(); });
+}
+
+Frames galaxyFrames(int rooms)
+{
+    const QList<GalaxyNodePtr> nodes = galaxyOf(rooms);
+    QImage canvas(kWindow, QImage::Format_ARGB32_Premultiplied);
+    // A warm-up frame makes the label sprites, as the first frame on screen would.
+    auto frame = [&](int i) {
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        GalaxyPainter painter;
+        painter.nodes = nodes;
+        painter.zoom = 200;
+        painter.rotation = i * 0.002;
+        painter.paint(p, kWindow);
+    };
+    frame(0);
+    return measure(frame, 300);
+}
+
+Frames floorFrames()
+{
+    QImage canvas(kWindow, QImage::Format_ARGB32_Premultiplied);
+    const QFont font = Fonts::outfit(18, 700);
+    return measure(
+        [&](int) {
+            canvas.fill(Qt::black);
+            QPainter p(&canvas);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(QPointF(100, 100), QStringLiteral("KNOWLEDGE GALAXY"));
+        },
+        300);
+}
+
+// 100,000 text items over 50 rooms, spread over three years.
+void fillStore(const QString &path, const QList<qint64> &rooms, int count)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(
+        db, "INSERT INTO memo_items (room_id, content, type, created_at) VALUES (?, ?, 'text', ?);", -1, &st,
+        nullptr);
+    QRandomGenerator random(42);
+    const qint64 newest = Clock::toUnixSeconds(Clock::now());
+    const QByteArray words = "지식 memo note idea 생각 link reading list plan meeting summary ";
+    for (int i = 0; i < count; ++i) {
+        QByteArray text;
+        const int length = 10 + random.bounded(160);
+        while (text.size() < length)
+            text += words.mid(random.bounded(int(words.size()) - 12), 12);
+        sqlite3_bind_int64(st, 1, rooms[i % rooms.size()]);
+        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, newest - qint64(random.bounded(3 * 365 * 24 * 3600)));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The honest floor of reading every item: the plain SQL step with the text copies.
+double plainReadMs(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, room_id, content, type, created_at FROM memo_items;", -1, &st,
+                       nullptr);
+    QList<QPair<qint64, QString>> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        rows.append({sqlite3_column_int64(st, 0),
+                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)),
+                                       sqlite3_column_bytes(st, 2))});
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Watches the UI thread: a zero timer fires on every turn of the event loop, so the longest gap
+// between two firings is the longest time the window could not react.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            const double now = m_clock.nsecsElapsed() / 1e6;
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    double longestMs() const { return m_longest; }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+struct OpenFigures
+{
+    double firstFrameMs = 0, loadedMs = 0, stallMs = 0;
+};
+
+class FirstPaint : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+template <typename Screen, typename Loaded>
+OpenFigures openScreen(const std::function<Screen *()> &make, Loaded loaded)
+{
+    OpenFigures f;
+    StallWatch stalls;
+    FirstPaint first;
+    bool done = false;
+    QElapsedTimer timer;
+    timer.start();
+    stalls.start();
+    Screen *screen = make();
+    QObject::connect(screen, loaded, [&done]() { done = true; });
+    screen->installEventFilter(&first);
+    screen->resize(kWindow);
+    screen->show();
+    spinUntil([&]() { return first.painted; });
+    f.firstFrameMs = timer.nsecsElapsed() / 1e6;
+    // From the first frame on, the window must keep reacting while the view loads.
+    stalls.start();
+    spinUntil([&]() { return done; });
+    f.loadedMs = timer.nsecsElapsed() / 1e6;
+    // The first frame after loading is part of it.
+    screen->repaint();
+    QCoreApplication::processEvents();
+    f.stallMs = stalls.longestMs();
+    stalls.stop();
+    delete screen;
+    QCoreApplication::processEvents();
+    return f;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fonts::ensureLoaded();
+    GalaxySpriteCache::shared().setFontFactory(&Fonts::outfit);
+
+    const Frames floor = floorFrames();
+    const Frames g50 = galaxyFrames(50);
+    const Frames g500 = galaxyFrames(500);
+    std::printf("Galaxy frame, %dx%d (budget 16.7 ms at 60 fps):\n", kWindow.width(), kWindow.height());
+    std::printf("  floor: one label on the cleared canvas  mean %7.2f ms  p95 %7.2f ms\n", floor.mean,
+                floor.p95);
+    std::printf("  50 rooms (700 nodes)                     mean %7.2f ms  p95 %7.2f ms  max %7.2f ms  "
+                "(%.1fx floor)\n",
+                g50.mean, g50.p95, g50.max, g50.mean / std::max(0.001, floor.mean));
+    std::printf("  500 rooms (5,650 nodes)                  mean %7.2f ms  p95 %7.2f ms  max %7.2f ms  "
+                "(%.1fx floor)\n",
+                g500.mean, g500.p95, g500.max, g500.mean / std::max(0.001, floor.mean));
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    DatabaseService::resetForTesting();
+    AppPaths::setDataDir(dir.path() + QStringLiteral("/data"));
+    AppPaths::setTempDir(dir.path());
+    DatabaseService::instance().init();
+    MirelDatabase &db = DatabaseService::instance().database();
+    QList<qint64> rooms;
+    for (int i = 0; i < 50; ++i) {
+        MemoRoomsCompanion c = MemoRoomsCompanion::insert(QStringLiteral("방 %1").arg(i + 1));
+        c.updatedAt = Clock::now();
+        rooms << wait(db.createRoom(c));
+    }
+    constexpr int kItems = 100000;
+    fillStore(AppPaths::databasePath(), rooms, kItems);
+    RoomProvider provider;
+    spinUntil([&]() { return provider.isReady(); });
+
+    QList<MemoItem> all = wait(db.getAllItems());
+    QElapsedTimer groupTimer;
+    groupTimer.start();
+    const KnowledgeDayMap::Days days = KnowledgeDayMap::group(all);
+    const double groupMs = groupTimer.nsecsElapsed() / 1e6;
+    const double floorRead = plainReadMs(AppPaths::databasePath());
+    all.clear();
+
+    // A warm-up of each so both meet loaded fonts and a warm page cache.
+    openScreen<GalaxyViewScreen>([&]() { return new GalaxyViewScreen(&provider); },
+                                 &GalaxyViewScreen::nodesLoaded);
+    const OpenFigures galaxy = openScreen<GalaxyViewScreen>([&]() { return new GalaxyViewScreen(&provider); },
+                                                            &GalaxyViewScreen::nodesLoaded);
+    openScreen<KnowledgeCalendarScreen>([]() { return new KnowledgeCalendarScreen; },
+                                        &KnowledgeCalendarScreen::loaded);
+    const OpenFigures calendar = openScreen<KnowledgeCalendarScreen>(
+        []() { return new KnowledgeCalendarScreen; }, &KnowledgeCalendarScreen::loaded);
+
+    std::printf("Store of %d items in %d rooms (%lld days with items):\n", kItems, int(rooms.size()),
+                qlonglong(days.size()));
+    std::printf("  galaxy:   first frame %7.1f ms, loaded %7.1f ms, longest UI stall %6.1f ms\n",
+                galaxy.firstFrameMs, galaxy.loadedMs, galaxy.stallMs);
+    std::printf("  calendar: first frame %7.1f ms, loaded %7.1f ms, longest UI stall %6.1f ms\n",
+                calendar.firstFrameMs, calendar.loadedMs, calendar.stallMs);
+    std::printf("  floor: plain SQL read of every item with its text %7.1f ms (calendar loaded = %.1fx)\n",
+                floorRead, calendar.loadedMs / std::max(0.01, floorRead));
+    std::printf("  grouping by day, if done on the UI thread, would stall it %6.1f ms\n", groupMs);
+    std::fflush(stdout);
+    DatabaseService::resetForTesting();
+    return 0;
+}
