@@ -69,7 +69,12 @@ QCoro::Task<> ConnectivityService::startServer()
     m_stoppedByInactivity = false;
     QPointer<ConnectivityService> self(this);
     const int generation = m_generation;
-    co_await QCoro::sleepFor(m_startDelay);
+    // A precise timer: a coarse one may fire up to 5 % early.
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.setTimerType(Qt::PreciseTimer);
+    wait.start(m_startDelay);
+    co_await &wait;
     if (!self || generation != m_generation)
         co_return;
     m_starting = false;

@@ -25,7 +25,10 @@ private:
     std::unique_ptr<HttpTestClient> m_client;
     QByteArray m_pin;
 
-    Headers pinHeader(const QByteArray &pin) const { return {{"X-Pairing-PIN", pin}}; }
+    Headers pinHeader(const QByteArray &pin) const
+    {
+        return Headers{qMakePair(QByteArray("X-Pairing-PIN"), pin)};
+    }
     QByteArray wrongPin() const { return m_pin == "123456" ? "654321" : "123456"; }
     int rowCount() { return int(await(db().getAllItems()).size() + await(db().getAllRooms()).size()); }
 
@@ -135,7 +138,7 @@ private Q_SLOTS:
         else if (pin == QLatin1String("wrong"))
             headers = pinHeader(wrongPin());
         if (method == QLatin1String("POST"))
-            headers.append({"Content-Type", "application/json"});
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         const auto reply = method == QLatin1String("GET") ? m_client->get(path, headers)
                            : method == QLatin1String("POST")
                                ? m_client->post(path, body, headers)

@@ -47,7 +47,7 @@ private:
     std::unique_ptr<HttpTestClient> m_client;
     QByteArray m_pin;
 
-    Headers pin() const { return {{"X-Pairing-PIN", m_pin}}; }
+    Headers pin() const { return Headers{qMakePair(QByteArray("X-Pairing-PIN"), m_pin)}; }
 
 private Q_SLOTS:
     void init()
@@ -151,14 +151,15 @@ private Q_SLOTS:
         QVERIFY(tag.startsWith('"') && tag.endsWith('"'));
 
         Headers conditional = pin();
-        conditional.append({"If-None-Match", tag});
+        conditional.append(qMakePair(QByteArray("If-None-Match"), tag));
         const auto unchanged = m_client->get(QStringLiteral("/api/sync"), conditional);
         QCOMPARE(unchanged.status, 304);
         QVERIFY(unchanged.body.isEmpty());
         QCOMPARE(unchanged.header("ETag"), tag);
 
         // A wrong PIN gets no 304, even with the right tag.
-        Headers wrong{{"X-Pairing-PIN", "000000"}, {"If-None-Match", tag}};
+        Headers wrong{qMakePair(QByteArray("X-Pairing-PIN"), QByteArray("000000")),
+                      qMakePair(QByteArray("If-None-Match"), tag)};
         QCOMPARE(m_client->get(QStringLiteral("/api/sync"), wrong).status, 403);
 
         await(db().addItem(roomId, QStringLiteral("new")));

@@ -1,5 +1,6 @@
 // The bridge service's life: the single start with its wait, the PIN, a taken port, the inactivity
 // stop, network changes and the wake lock.
+#include "core/Clock.h"
 #include "core/ConsoleLog.h"
 #include "platform/LanAddress.h"
 #include "platform/WakeLock.h"
@@ -12,6 +13,13 @@
 #include <QTcpServer>
 #include <QtTest/QTest>
 #include <memory>
+
+namespace {
+HttpTestClient::Headers pinHeader(const QByteArray &pin)
+{
+    return HttpTestClient::Headers{qMakePair(QByteArray("X-Pairing-PIN"), pin)};
+}
+} // namespace
 
 class TestConnectivityService : public QObject
 {
@@ -108,7 +116,7 @@ private Q_SLOTS:
         // A refused PIN still counts as activity.
         now = now.addSecs(300);
         HttpTestClient client(port);
-        QCOMPARE(client.get(QStringLiteral("/api/status"), {{"X-Pairing-PIN", "bad"}}).status, 403);
+        QCOMPARE(client.get(QStringLiteral("/api/status"), pinHeader(QByteArray("bad"))).status, 403);
 
         ConsoleLog::Capture capture;
         now = now.addSecs(600);
@@ -138,8 +146,7 @@ private Q_SLOTS:
         const quint16 port = BridgeFixture::start();
         QVERIFY(port != 0);
         const QByteArray oldPin = service().pin().toLatin1();
-        QCOMPARE(HttpTestClient(port).get(QStringLiteral("/api/status"), {{"X-Pairing-PIN", oldPin}}).status,
-                 200);
+        QCOMPARE(HttpTestClient(port).get(QStringLiteral("/api/status"), pinHeader(oldPin)).status, 200);
 
         LanAddress::setForTesting(std::optional<QString>(QStringLiteral("10.0.0.5")));
         QSignalSpy changed(&service(), &ConnectivityService::changed);
@@ -149,10 +156,9 @@ private Q_SLOTS:
         QCOMPARE(service().serverUrl(),
                  std::optional<QString>(QStringLiteral("http://10.0.0.5:%1").arg(service().port())));
         HttpTestClient client(service().port());
-        QCOMPARE(client.get(QStringLiteral("/api/status"), {{"X-Pairing-PIN", oldPin}}).status, 403);
-        QCOMPARE(
-            client.get(QStringLiteral("/api/status"), {{"X-Pairing-PIN", service().pin().toLatin1()}}).status,
-            200);
+        QCOMPARE(client.get(QStringLiteral("/api/status"), pinHeader(oldPin)).status, 403);
+        QCOMPARE(client.get(QStringLiteral("/api/status"), pinHeader(service().pin().toLatin1())).status,
+                 200);
     }
 
     void losingTheNetworkKeepsTheServerWithoutAddress()

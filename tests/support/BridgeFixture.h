@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BuildSettings.h"
+#include "core/Clock.h"
 #include "services/ConnectivityService.h"
 #include "support/Await.h"
 
@@ -26,8 +27,10 @@ inline quint16 start()
     return s.isRunning() ? s.port() : quint16(0);
 }
 
+// Also drops a test's clock: a clock capturing the test's locals must not outlive the test.
 inline void reset()
 {
+    Clock::resetForTesting();
     if (ConnectivityService::exists())
         service().resetForTesting();
 }

@@ -26,10 +26,17 @@ let lines;
 let info;
 let browser;
 
+// The next JSON line of the host; its console lines ("--- [TAG] ... ---") are passed over.
 function nextLine() {
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('bridge host did not answer')), 20000);
-    lines.once('line', (line) => { clearTimeout(timer); resolve(JSON.parse(line)); });
+    const onLine = (line) => {
+      if (!line.startsWith('{')) return;
+      lines.off('line', onLine);
+      clearTimeout(timer);
+      resolve(JSON.parse(line));
+    };
+    const timer = setTimeout(() => { lines.off('line', onLine); reject(new Error('bridge host did not answer')); }, 20000);
+    lines.on('line', onLine);
   });
 }
 
