@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,14 +72,13 @@ QWidget *iconRow(const QString &icon, const QColor &iconColor, QLabel *text)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(iconLabel(icon, iconColor, 22), 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
+    layout->addWidget(iconLabel(icon, iconColor, 22), 0, Qt::AlignVCenter);
+    layout->addWidget(text, 1, Qt::AlignVCenter);
     return row;
 }
 } // namespace
 
-PcPairingScreen::PcPairingScreen(QWidget *parent)
-    : QWidget(parent), m_appBar(new AppBar(this)), m_states(new QStackedWidget)
+PcPairingScreen::PcPairingScreen(QWidget *parent) : QWidget(parent), m_appBar(new AppBar(this))
 {
     setObjectName(QStringLiteral("pcPairingScreen"));
     setAutoFillBackground(false);
@@ -97,10 +95,9 @@ PcPairingScreen::PcPairingScreen(QWidget *parent)
             nav->pop();
     });
 
+    // Only the layout of the current state is shown, so the card is as tall as that layout.
     m_running = buildRunning();
     m_idle = buildIdle();
-    m_states->addWidget(m_idle);
-    m_states->addWidget(m_running);
 
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("pairingCard"));
@@ -108,8 +105,10 @@ PcPairingScreen::PcPairingScreen(QWidget *parent)
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 8, 0, 24);
     cardLayout->setSpacing(24);
-    cardLayout->addWidget(m_states);
+    cardLayout->addWidget(m_idle);
+    cardLayout->addWidget(m_running);
     cardLayout->addWidget(buildClientBox());
+    cardLayout->addStretch(1);
 
     auto *content = new QWidget;
     content->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -274,7 +273,8 @@ QWidget *PcPairingScreen::buildClientBox()
 void PcPairingScreen::refresh()
 {
     const ConnectivityService &bridge = ConnectivityService::instance();
-    m_states->setCurrentWidget(bridge.isRunning() ? m_running : m_idle);
+    m_running->setVisible(bridge.isRunning());
+    m_idle->setVisible(!bridge.isRunning());
     m_address->setText(bridge.serverUrl().value_or(QStringLiteral("와이파이 연결을 확인하세요")));
     m_pin->setText(bridge.pin());
 }
@@ -291,7 +291,7 @@ void PcPairingScreen::onStartFailed(quint16 port)
 
 bool PcPairingScreen::showsRunningLayout() const
 {
-    return m_states->currentWidget() == m_running;
+    return !m_running->isHidden();
 }
 
 QString PcPairingScreen::shownAddress() const

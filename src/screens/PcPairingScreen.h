@@ -5,7 +5,6 @@
 class AppBar;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 // The control of the PC bridge: starts and stops it and shows what to type on the PC, the address
 // and the PIN. Two layouts follow ConnectivityService::isRunning; the screen stays on while the
@@ -33,7 +32,6 @@ private:
     QWidget *buildClientBox();
 
     AppBar *m_appBar;
-    QStackedWidget *m_states;
     QWidget *m_running;
     QWidget *m_idle;
     QLabel *m_address = nullptr;

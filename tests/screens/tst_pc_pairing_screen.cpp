@@ -134,10 +134,11 @@ private Q_SLOTS:
 
     void leavingThePageKeepsTheBridgeRunning()
     {
-        QVERIFY(showPairing());
+        QPointer<PcPairingScreen> page = showPairing();
+        QVERIFY(page);
         QVERIFY(BridgeFixture::start() != 0);
         QVERIFY(m_nav->pop());
-        QTRY_COMPARE(m_nav->count(), 1);
+        QTRY_VERIFY(!page); // the navigator deletes the page it popped
         QVERIFY(bridge().isRunning());
         QVERIFY(!WakeLock::isEnabled()); // leaving releases the shared switch
     }
