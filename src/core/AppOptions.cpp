@@ -14,9 +14,13 @@ AppOptions AppOptions::parse(const QStringList &arguments)
                                     QStringLiteral("FILE"));
     QCommandLineOption exitAfterFirstFrame(QStringLiteral("exit-after-first-frame"));
     exitAfterFirstFrame.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(exitAfterFirstFrame);
+    const QCommandLineOption bridge(
+        QStringLiteral("bridge"),
+        QStringLiteral("Start the PC bridge at launch and print its address and PIN"));
     parser.addOption(dataDir);
     parser.addOption(config);
-    parser.addOption(exitAfterFirstFrame);
+    parser.addOption(bridge);
     parser.addHelpOption();
     AppOptions out;
     if (!parser.parse(arguments)) {
@@ -26,6 +30,7 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     out.dataDir = parser.isSet(dataDir) ? parser.value(dataDir) : qEnvironmentVariable("MIREL_DATA_DIR");
     out.configFile = parser.isSet(config) ? parser.value(config) : qEnvironmentVariable("MIREL_CONFIG");
     out.exitAfterFirstFrame = parser.isSet(exitAfterFirstFrame);
+    out.startBridge = parser.isSet(bridge);
     return out;
 }
 
