@@ -293,10 +293,10 @@ QFuture<MirelDatabase::Items> MirelDatabase::getOldestItemsForRoom(qint64 roomId
 {
     return m_worker->run<Items>([roomId, limit](SqliteWorker &w) {
         // The room's timeline index walks from the oldest end and stops after `limit` rows.
-        SQLite::Statement &s =
-            w.statement(itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" ASC, \"id\" ASC LIMIT ?"));
-        s.bind(1, static_cast<int64_t>(roomId));
-        s.bind(2, limit);
+        sqlite3_stmt *s = w.rawStatement(
+            itemSelect(" WHERE \"room_id\" = ? ORDER BY \"created_at\" ASC, \"id\" ASC LIMIT ?"));
+        sqlite3_bind_int64(s, 1, roomId);
+        sqlite3_bind_int(s, 2, limit);
         return readItems(s);
     });
 }
