@@ -8,6 +8,7 @@
 #include "core/BuildSettings.h"
 #include "database/MirelDatabase.h"
 #include "services/ConnectivityService.h"
+#include "services/bridge/BridgeSyncJson.h"
 #include "services/db/DatabaseService.h"
 
 #include <QCoreApplication>
@@ -220,11 +221,37 @@ int main(int argc, char *argv[])
         }
     });
 
+    // Where the time of a 200 goes: the store's read path, then the JSON writer.
+    std::vector<double> readMs, buildMs;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QList<MemoRoom> rooms;
+        QList<MemoItem> items;
+        {
+            QFutureWatcher<QList<MemoItem>> w;
+            QEventLoop loop;
+            QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+            QFuture<QList<MemoRoom>> r = db.getAllRooms();
+            w.setFuture(db.getAllItems());
+            loop.exec();
+            rooms = r.result();
+            items = w.result();
+        }
+        readMs.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        const QByteArray body = BridgeSyncJson::build(rooms, items);
+        buildMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+
     std::printf("bridge, %d items in %d rooms (median of %d)\n", kItems, kRooms, kRuns);
     std::printf("  /api/sync 200: %8.1f ms, %.2f MiB\n", median(syncMs), syncBytes / 1048576.0);
     std::printf("  same bytes served static: %8.1f ms   ratio %.2fx (goal <= 2x)\n", median(staticMs),
                 median(syncMs) / median(staticMs));
     std::printf("  /api/sync 304 (ETag match): %8.2f ms, 0 bytes\n", median(notModifiedMs));
+    std::printf(
+        "  of a 200: store read (all rooms + all items) %8.1f ms, JSON writer %8.1f ms (median of 3)\n",
+        median(readMs), median(buildMs));
 
     // /api/status throughput with the event loop's responsiveness measured alongside.
     constexpr int kThreads = 2;
