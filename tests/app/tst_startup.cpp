@@ -5,6 +5,7 @@
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
 #include "platform/Preferences.h"
+#include "services/ConnectivityService.h"
 #include "services/ThemeProvider.h"
 #include "services/cloud/SupabaseClient.h"
 #include "services/db/DatabaseService.h"
@@ -80,7 +81,15 @@ private Q_SLOTS:
         BuildSettings::setForTesting(BuildSettings::SupabaseKey, key);
         ConsoleLog::Capture log;
         await(StartupSequence::initServices());
-        QCOMPARE(log.lines(), QStringList({line}));
+        // The bridge's service is created once per process (its line comes with the first start-up
+        // only), after the cloud step, and does not start the server.
+        QStringList lines = log.lines();
+        const QString bridgeLine = QStringLiteral("--- [CONNECTIVITY] Service initialized ---");
+        QVERIFY(lines.indexOf(bridgeLine) != 0);
+        lines.removeAll(bridgeLine);
+        QCOMPARE(lines, QStringList({line}));
+        QVERIFY(ConnectivityService::exists());
+        QVERIFY(!ConnectivityService::instance().isRunning());
         for (const QString &l : log.lines())
             QVERIFY(!l.contains("secret"));
         QCOMPARE(SupabaseClient::instance() != nullptr, client);
