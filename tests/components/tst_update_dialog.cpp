@@ -102,7 +102,9 @@ void TestUpdateDialog::notesAreShownAsPlainText()
     const auto *label = dialog.findChild<QLabel *>(QStringLiteral("updateNotes"));
     QVERIFY(label);
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(label->text(), notes);
+    QString shown = label->text();
+    shown.remove(QChar(0x200B)); // break opportunities in long runs are all that is added
+    QCOMPARE(shown, notes);
 }
 
 QTEST_MAIN(TestUpdateDialog)
