@@ -98,15 +98,14 @@ void MirelMemoApp::applyPalette(const MirelTheme &from, const MirelTheme &to, qr
 
 QRect MirelMemoApp::fittedGeometry(const QRect &available)
 {
-    // A phone-like column, never taller than the screen leaves room for (the title bar included).
-    const int room =
-        available.height() > 2 * FrameAllowance ? available.height() - FrameAllowance : available.height();
-    const int height = qMin(PreferredSize.height(), room);
+    // A phone-like column, never taller than the screen leaves room for (the title bar included),
+    // centred in what remains below the title bar's allowance.
+    const int allowance = available.height() > 2 * FrameAllowance ? FrameAllowance : 0;
+    const int height = qMin(PreferredSize.height(), available.height() - allowance);
     const int width = qMin(PreferredSize.width(), available.width());
-    QRect area(0, 0, width, height);
-    area.moveCenter(available.center());
-    area.moveTop(qMax(available.top(), area.top() - FrameAllowance / 2));
-    return area;
+    const int left = available.left() + (available.width() - width) / 2;
+    const int top = available.top() + allowance + (available.height() - allowance - height) / 2;
+    return QRect(left, top, width, height);
 }
 
 void MirelMemoApp::restoreGeometryFromPreferences()

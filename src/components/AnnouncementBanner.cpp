@@ -45,7 +45,9 @@ QImage loadIcon(bool tinted)
             auto *row = reinterpret_cast<QRgb *>(icon.scanLine(y));
             for (int x = 0; x < icon.width(); ++x) {
                 const QColor c = QColor::fromRgba(row[x]);
-                const float ink = c.alphaF() * (1.0f - c.hsvSaturationF());
+                // Unsaturated parts (the white bubble) become ink; the amber tile (saturation well
+                // above 0.6 across its gradient) becomes transparent.
+                const float ink = c.alphaF() * qBound(0.0f, (0.6f - c.hsvSaturationF()) / 0.4f, 1.0f);
                 QColor out = kAmber;
                 out.setAlphaF(qBound(0.0f, ink, 1.0f));
                 row[x] = out.rgba();

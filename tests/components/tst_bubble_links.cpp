@@ -74,8 +74,9 @@ private Q_SLOTS:
             << QStringLiteral("https://www.youtube.com/watch?v=jNQXAC9IVRw\n(나중에 다시 볼 영감의 원천)")
             << QStringList{QStringLiteral("https://www.youtube.com/watch?v=jNQXAC9IVRw")};
         QTest::newRow("two, ending a sentence")
-            << QStringLiteral("먼저 http://a.example/x, 그다음 https://b.example/y?q=1.")
-            << QStringList{QStringLiteral("http://a.example/x"), QStringLiteral("https://b.example/y?q=1")};
+            << QStringLiteral("먼저 http://a.example.com/x, 그다음 https://b.example.org/y?q=1.")
+            << QStringList{QStringLiteral("http://a.example.com/x"),
+                           QStringLiteral("https://b.example.org/y?q=1")};
         QTest::newRow("not a web address")
             << QStringLiteral("ftp://c.example/file and mailto:x@y.z") << QStringList();
     }

@@ -376,6 +376,9 @@ private Q_SLOTS:
         m_server->serve("/mirelmemo/MM/version.json", 200, manifest);
         BuildSettings::setForTesting(BuildSettings::UpdateManifestUrl,
                                      m_server->url("/mirelmemo/MM/version.json").toString());
+        // The product page is the packager's to set (empty by default); this manifest names none.
+        BuildSettings::setForTesting(BuildSettings::ProductPageUrl,
+                                     QStringLiteral("https://downloads.mirel.test/mirelmemo"));
         QList<QUrl> opened;
         ExternalOpener::setHandlerForTesting([&opened](const QUrl &u) {
             opened << u;

@@ -16,11 +16,14 @@
 #include <QtTest>
 
 namespace {
+// The share dialog shown inside a window (an overlay over its page), not as a window of its own.
 ShareSheetDialog *visibleShareDialog()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<ShareSheetDialog *>(w); d && d->isVisible())
-            return d;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (ShareSheetDialog *d : window->findChildren<ShareSheetDialog *>()) {
+            if (d->isVisible() && !d->isWindow())
+                return d;
+        }
     }
     return nullptr;
 }
