@@ -1,10 +1,12 @@
 #include "app/StartupSequence.h"
 
 #include "app/MirelMemoApp.h"
+#include "app/ShareRouter.h"
 #include "core/BuildSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
 #include "services/IntelligenceService.h"
+#include "services/SharingService.h"
 #include "services/cloud/SupabaseClient.h"
 #include "services/db/DatabaseService.h"
 
@@ -38,12 +40,16 @@ QCoro::Task<> StartupSequence::initServices()
 
     // 5. Intelligence.
     co_await IntelligenceService::instance().initializeAI();
+
+    // 7. Shares from other apps (unguarded); the launch share waits for the window's navigator.
+    SharingService::instance().init();
 }
 
 MirelMemoApp *StartupSequence::showApp()
 {
     auto *app = new MirelMemoApp;
     app->show();
+    ShareRouter::installNavigator();
     return app;
 }
 

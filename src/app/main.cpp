@@ -1,7 +1,11 @@
 #include "app/MirelMemoApp.h"
+#include "app/ShareRouter.h"
 #include "app/StartupSequence.h"
 #include "core/AppOptions.h"
+#include "core/AppPaths.h"
 #include "core/ConsoleLog.h"
+#include "platform/SingleInstance.h"
+#include "services/SharingService.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -31,6 +35,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "mirelmemo: %s\n", qPrintable(options.error));
         return 2;
     }
+    // One app per data directory: a second start hands its wish to the running app and ends.
+    SingleInstance instance(AppPaths::dataDir());
+    if (!instance.acquire()) {
+        if (instance.handOver(options.share))
+            return 0;
+        std::fprintf(stderr, "mirelmemo: another instance holds %s but does not answer\n",
+                     qPrintable(AppPaths::dataDir()));
+        return 1;
+    }
+    SharingService::instance().setLaunchShare(options.share);
+    ShareRouter::connectInstance(&instance);
     StartupSequence::installLocale();
     QTimer::singleShot(0, &app, []() { start(); });
     return app.exec();

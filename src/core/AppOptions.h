@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-// The command line of the app: --data-dir DIR (or MIREL_DATA_DIR) and --config FILE (or MIREL_CONFIG).
+// The command line of the app: --data-dir DIR (or MIREL_DATA_DIR), --config FILE (or MIREL_CONFIG),
+// and a share from another app: --share TEXT, or --share-file PATH (the file's absolute path as text),
+// or a trailing address or path as desktop launchers pass it (taken as text).
 struct AppOptions
 {
     QString dataDir;
     QString configFile;
+    std::optional<QString> share;
     QString error; // non-empty when the arguments could not be understood
 
     static AppOptions parse(const QStringList &arguments);

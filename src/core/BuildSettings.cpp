@@ -26,6 +26,12 @@ QHash<QString, QString> BuildSettings::defaults()
         {QString::fromLatin1(ChatUrl), QStringLiteral("https://chatgpt.com/")},
         {QString::fromLatin1(TextureUrl), site + QStringLiteral("/mirelmemo/assets/grain.png")},
         {QString::fromLatin1(BridgePort), QStringLiteral("8080")},
+        // The privacy policy's effective date, its officer and the operator named at its end.
+        {QStringLiteral("PRIVACY_EFFECTIVE_DATE"), QStringLiteral("2026년 1월 1일")},
+        {QStringLiteral("PRIVACY_OFFICER_NAME"), QStringLiteral("미렐메모 운영팀")},
+        {QStringLiteral("PRIVACY_OFFICER_ROLE"), QStringLiteral("개인정보 보호책임자")},
+        {QStringLiteral("PRIVACY_OFFICER_CONTACT"), QStringLiteral("privacy@mirel.example")},
+        {QStringLiteral("PRIVACY_OPERATOR"), QStringLiteral("미렐메모 (MIREL MEMO)")},
     };
 }
 
