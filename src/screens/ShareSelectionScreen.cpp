@@ -40,7 +40,9 @@ constexpr int kPreviewChars = 2000;
 // The text cut to at most `lines` lines of `width`, the last one ending in an ellipsis when cut.
 QString firstLines(const QString &text, const QFont &font, qreal width, int lines)
 {
-    const QString head = text.left(kPreviewChars);
+    // QTextLayout breaks lines only at the Unicode line separator, not at '\n'.
+    QString head = text.left(kPreviewChars);
+    head.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(head, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -57,7 +59,7 @@ QString firstLines(const QString &text, const QFont &font, qreal width, int line
             cut = true;
             break;
         }
-        out << head.mid(line.textStart(), line.textLength()).remove(QLatin1Char('\n'));
+        out << head.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
     }
     layout.endLayout();
     if (text.size() > head.size())
