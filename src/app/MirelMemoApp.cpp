@@ -36,7 +36,9 @@ MirelMemoApp::MirelMemoApp(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_border);
-    m_navigator->setHome(new ChatListScreen(roomProvider(), m_navigator));
+    auto *home = new ChatListScreen(roomProvider(), m_navigator);
+    home->setThemeProvider(m_theme);
+    m_navigator->setHome(home);
 
     m_themeAnimation.setDuration(ThemeAnimationMs);
     m_themeAnimation.setStartValue(0.0);

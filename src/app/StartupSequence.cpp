@@ -1,11 +1,13 @@
 #include "app/StartupSequence.h"
 
 #include "app/MirelMemoApp.h"
+#include "app/ShareRouter.h"
 #include "core/BuildSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
 #include "services/ConnectivityService.h"
 #include "services/IntelligenceService.h"
+#include "services/SharingService.h"
 #include "services/cloud/SupabaseClient.h"
 #include "services/db/DatabaseService.h"
 
@@ -40,6 +42,9 @@ QCoro::Task<> StartupSequence::initServices()
     // 5. Intelligence.
     co_await IntelligenceService::instance().initializeAI();
 
+    // 7. Shares from other apps (unguarded); the launch share waits for the window's navigator.
+    SharingService::instance().init();
+
     // 8. The PC bridge's service: it watches the network; the server starts only on request.
     try {
         ConnectivityService::instance();
@@ -53,6 +58,7 @@ MirelMemoApp *StartupSequence::showApp()
 {
     auto *app = new MirelMemoApp;
     app->show();
+    ShareRouter::installNavigator();
     return app;
 }
 

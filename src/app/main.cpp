@@ -1,9 +1,13 @@
 #include "app/FirstFrameProbe.h"
 #include "app/MirelMemoApp.h"
+#include "app/ShareRouter.h"
 #include "app/StartupSequence.h"
 #include "core/AppOptions.h"
+#include "core/AppPaths.h"
 #include "core/ConsoleLog.h"
+#include "platform/SingleInstance.h"
 #include "services/ConnectivityService.h"
+#include "services/SharingService.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -65,6 +69,17 @@ int main(int argc, char *argv[])
     }
     if (options.exitAfterFirstFrame)
         FirstFrameProbe::install(mainNs);
+    // One app per data directory: a second start hands its wish to the running app and ends.
+    SingleInstance instance(AppPaths::dataDir());
+    if (!instance.acquire()) {
+        if (instance.handOver(options.share))
+            return 0;
+        std::fprintf(stderr, "mirelmemo: another instance holds %s but does not answer\n",
+                     qPrintable(AppPaths::dataDir()));
+        return 1;
+    }
+    SharingService::instance().setLaunchShare(options.share);
+    ShareRouter::connectInstance(&instance);
     StartupSequence::installLocale();
     const bool startBridge = options.startBridge;
     QTimer::singleShot(0, &app, [startBridge]() { start(startBridge); });

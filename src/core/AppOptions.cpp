@@ -4,6 +4,7 @@
 #include "core/BuildSettings.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 AppOptions AppOptions::parse(const QStringList &arguments)
 {
@@ -18,9 +19,18 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     const QCommandLineOption bridge(
         QStringLiteral("bridge"),
         QStringLiteral("Start the PC bridge at launch and print its address and PIN"));
+    parser.addOption(bridge);
+    const QCommandLineOption share(QStringLiteral("share"), QStringLiteral("Text shared into the app"),
+                                   QStringLiteral("TEXT"));
+    const QCommandLineOption shareFile(QStringLiteral("share-file"),
+                                       QStringLiteral("File shared into the app"), QStringLiteral("PATH"));
     parser.addOption(dataDir);
     parser.addOption(config);
-    parser.addOption(bridge);
+    parser.addOption(share);
+    parser.addOption(shareFile);
+    parser.addPositionalArgument(QStringLiteral("share"),
+                                 QStringLiteral("An address or path shared into the app"),
+                                 QStringLiteral("[ADDRESS|PATH]"));
     parser.addHelpOption();
     AppOptions out;
     if (!parser.parse(arguments)) {
@@ -31,6 +41,14 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     out.configFile = parser.isSet(config) ? parser.value(config) : qEnvironmentVariable("MIREL_CONFIG");
     out.exitAfterFirstFrame = parser.isSet(exitAfterFirstFrame);
     out.startBridge = parser.isSet(bridge);
+    if (parser.isSet(share))
+        out.share = parser.value(share);
+    else if (parser.isSet(shareFile))
+        // Absolute, since the running app that takes it may work in another folder.
+        out.share = QFileInfo(parser.value(shareFile)).absoluteFilePath();
+    else if (!parser.positionalArguments().isEmpty() && !parser.positionalArguments().first().isEmpty())
+        // A desktop launcher's %u: an address, or a file as a path or a file: address.
+        out.share = parser.positionalArguments().first();
     return out;
 }
 

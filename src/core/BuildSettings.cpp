@@ -32,6 +32,12 @@ QHash<QString, QString> BuildSettings::defaults()
         {QStringLiteral("WEB_FONTS_URL"),
          QStringLiteral("https://fonts.googleapis.com/css2?family=Inter:wght@400;600;800&family=Outfit:wght@"
                         "400;700;900&display=swap")},
+        // The privacy policy's effective date, its officer and the operator named at its end.
+        {QStringLiteral("PRIVACY_EFFECTIVE_DATE"), QStringLiteral("2026년 1월 1일")},
+        {QStringLiteral("PRIVACY_OFFICER_NAME"), QStringLiteral("미렐메모 운영팀")},
+        {QStringLiteral("PRIVACY_OFFICER_ROLE"), QStringLiteral("개인정보 보호책임자")},
+        {QStringLiteral("PRIVACY_OFFICER_CONTACT"), QStringLiteral("privacy@mirel.example")},
+        {QStringLiteral("PRIVACY_OPERATOR"), QStringLiteral("미렐메모 (MIREL MEMO)")},
     };
 }
 

@@ -9,6 +9,7 @@
 #include "components/PcSyncIndicator.h"
 #include "components/RoomActionSheet.h"
 #include "components/RoomListView.h"
+#include "components/SideMenu.h"
 #include "components/StoreProblemView.h"
 #include "components/UpdateDialog.h"
 #include "database/MirelDatabase.h"
@@ -18,9 +19,11 @@
 #include "screens/PcPairingScreen.h"
 #include "services/ConnectivityService.h"
 #include "services/RoomProvider.h"
+#include "services/ThemeProvider.h"
 #include "services/UpdateService.h"
 #include "services/db/DatabaseService.h"
 #include "ui/AppBar.h"
+#include "ui/EndDrawer.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/MirelDialog.h"
@@ -99,6 +102,9 @@ ChatListScreen::ChatListScreen(RoomProvider *rooms, Navigator *navigator, QWidge
         if (m_navigator)
             m_navigator->push(new PcPairingScreen);
     });
+    QToolButton *menuButton = m_appBar->addActionButton(QStringLiteral("menu"), QStringLiteral("메뉴"),
+                                                        QStringLiteral("menuButton"));
+    connect(menuButton, &QToolButton::clicked, this, &ChatListScreen::openSideMenu);
 
     auto *listPage = new QWidget;
     auto *listLayout = new QVBoxLayout(listPage);
@@ -271,6 +277,20 @@ QCoro::Task<> ChatListScreen::_onRoomTap(MemoRoom room)
 QCoro::Task<bool> ChatListScreen::_requestPasscode(QWidget *context, QString message)
 {
     co_return co_await PasscodeDialog::request(context, message);
+}
+
+void ChatListScreen::setThemeProvider(ThemeProvider *theme)
+{
+    m_theme = theme;
+}
+
+void ChatListScreen::openSideMenu()
+{
+    if (!m_drawer) {
+        m_drawer = new EndDrawer(this);
+        m_drawer->setContent(new SideMenu(m_rooms, m_theme));
+    }
+    m_drawer->open();
 }
 
 void ChatListScreen::_showCreateRoomDialog()

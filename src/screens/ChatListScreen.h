@@ -8,6 +8,7 @@
 
 class AppBar;
 class AnnouncementBanner;
+class EndDrawer;
 class KnowledgeStatsBrick;
 class LoadingSpinner;
 class Navigator;
@@ -18,6 +19,7 @@ class QToolButton;
 class RoomListView;
 class RoomProvider;
 class StoreProblemView;
+class ThemeProvider;
 
 // The home page: the rooms as tiles under the tips banner and the knowledge stats, with a title
 // filter, drag-to-reorder, a button to create a room, and the passcode prompt for locked rooms.
@@ -35,6 +37,11 @@ public:
     RoomListView *listView() const { return m_list; }
 
     void setSearching(bool searching);
+    // The theme setting the side menu shows and switches.
+    void setThemeProvider(ThemeProvider *theme);
+    // Opens the end drawer with the side menu (built on first use).
+    void openSideMenu();
+    EndDrawer *sideMenuDrawer() const { return m_drawer; }
     QCoro::Task<> _onRoomTap(MemoRoom room);
     static QCoro::Task<bool> _requestPasscode(QWidget *context, QString message);
     void _showCreateRoomDialog();
@@ -57,6 +64,8 @@ private:
     AppBar *m_appBar;
     QLineEdit *m_searchField;
     QToolButton *m_searchButton;
+    QPointer<ThemeProvider> m_theme;
+    EndDrawer *m_drawer = nullptr;
     AnnouncementBanner *m_banner;
     KnowledgeStatsBrick *m_stats;
     QStackedWidget *m_body;
