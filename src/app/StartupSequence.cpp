@@ -4,6 +4,7 @@
 #include "core/BuildSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
+#include "services/ConnectivityService.h"
 #include "services/IntelligenceService.h"
 #include "services/cloud/SupabaseClient.h"
 #include "services/db/DatabaseService.h"
@@ -38,6 +39,14 @@ QCoro::Task<> StartupSequence::initServices()
 
     // 5. Intelligence.
     co_await IntelligenceService::instance().initializeAI();
+
+    // 8. The PC bridge's service: it watches the network; the server starts only on request.
+    try {
+        ConnectivityService::instance();
+    } catch (const std::exception &e) {
+        ConsoleLog::line(kMain, QStringLiteral("ConnectivityService Instantiation Failed: ") +
+                                    QString::fromUtf8(e.what()));
+    }
 }
 
 MirelMemoApp *StartupSequence::showApp()

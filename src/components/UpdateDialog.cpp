@@ -3,10 +3,34 @@
 #include "platform/ExternalOpener.h"
 #include "services/UpdateService.h"
 #include "ui/Fonts.h"
+#include "utils/UrlUtil.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+// A word wraps only at its ends; a run this long without a space gets break opportunities (zero
+// width spaces) so it wraps inside the box instead of being cut off at its edge.
+constexpr qsizetype kLongestRun = 30;
+
+QString breakLongRuns(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestRun && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+} // namespace
 
 UpdateDialog::UpdateDialog(const UpdateOffer &offer, QWidget *parent) : MirelDialog(parent)
 {
@@ -24,14 +48,27 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, QWidget *parent) : MirelDia
     lead->setWordWrap(true);
     lead->setFont(Fonts::inter(14));
     lead->setStyleSheet(QStringLiteral("color: #8E8E93;"));
-    auto *notes = new QLabel(offer.notes);
+    // The notes come from the server: shown as plain text (never as markup that could load
+    // pictures or files), and in a box that scrolls once they are longer than a few lines.
+    auto *notes = new QLabel(breakLongRuns(offer.notes));
     notes->setObjectName(QStringLiteral("updateNotes"));
+    notes->setTextFormat(Qt::PlainText);
     notes->setWordWrap(true);
     notes->setFont(Fonts::inter(13));
-    notes->setStyleSheet(QStringLiteral(
-        "background: rgba(158, 158, 158, 0.15); border-radius: 12px; padding: 12px; color: palette(text);"));
+    notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notes->setStyleSheet(QStringLiteral("background: transparent; padding: 12px; color: palette(text);"));
+    auto *box = new QScrollArea;
+    box->setObjectName(QStringLiteral("updateNotesBox"));
+    box->setWidget(notes);
+    box->setWidgetResizable(true);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setMaximumHeight(NotesMaxHeight);
+    box->setStyleSheet(QStringLiteral("QScrollArea#updateNotesBox { background: rgba(158, 158, 158, 0.15); "
+                                      "border-radius: 12px; } QScrollArea#updateNotesBox > QWidget > QWidget "
+                                      "{ background: transparent; }"));
     layout->addWidget(lead);
-    layout->addWidget(notes);
+    layout->addWidget(box);
     setContentWidget(content);
 
     QPushButton *later = addAction(QStringLiteral("나중에"));
@@ -41,8 +78,10 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, QWidget *parent) : MirelDia
     connect(later, &QPushButton::clicked, this, &QDialog::reject);
     const QString address = offer.downloadUrl;
     connect(now, &QPushButton::clicked, this, [this, address]() {
-        // An address the platform cannot open just closes the dialog.
-        ExternalOpener::openUrl(QUrl(address, QUrl::StrictMode));
+        // An address the platform cannot open just closes the dialog; only web pages are opened.
+        const QUrl url(address, QUrl::StrictMode);
+        if (UrlUtil::isWebAddress(url))
+            ExternalOpener::openUrl(url);
         accept();
     });
 }

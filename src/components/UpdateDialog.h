@@ -10,6 +10,9 @@ class UpdateDialog : public MirelDialog
 {
     Q_OBJECT
 public:
+    // Notes taller than this scroll inside their box.
+    static constexpr int NotesMaxHeight = 240;
+
     UpdateDialog(const UpdateOffer &offer, QWidget *parent);
 
     static void present(const UpdateOffer &offer, QWidget *parent);

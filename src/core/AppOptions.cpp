@@ -12,8 +12,12 @@ AppOptions AppOptions::parse(const QStringList &arguments)
                                      QStringLiteral("DIR"));
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Settings file (INI)"),
                                     QStringLiteral("FILE"));
+    const QCommandLineOption bridge(
+        QStringLiteral("bridge"),
+        QStringLiteral("Start the PC bridge at launch and print its address and PIN"));
     parser.addOption(dataDir);
     parser.addOption(config);
+    parser.addOption(bridge);
     parser.addHelpOption();
     AppOptions out;
     if (!parser.parse(arguments)) {
@@ -22,6 +26,7 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     }
     out.dataDir = parser.isSet(dataDir) ? parser.value(dataDir) : qEnvironmentVariable("MIREL_DATA_DIR");
     out.configFile = parser.isSet(config) ? parser.value(config) : qEnvironmentVariable("MIREL_CONFIG");
+    out.startBridge = parser.isSet(bridge);
     return out;
 }
 

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 
-// The command line of the app: --data-dir DIR (or MIREL_DATA_DIR) and --config FILE (or MIREL_CONFIG).
+// The command line of the app: --data-dir DIR (or MIREL_DATA_DIR), --config FILE (or MIREL_CONFIG)
+// and --bridge.
 struct AppOptions
 {
     QString dataDir;
     QString configFile;
-    QString error; // non-empty when the arguments could not be understood
+    bool startBridge = false; // --bridge: start the PC bridge at launch and print its address and PIN
+    QString error;            // non-empty when the arguments could not be understood
 
     static AppOptions parse(const QStringList &arguments);
     // Points the data directory and the settings of the build at what the options name.

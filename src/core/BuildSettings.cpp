@@ -26,6 +26,14 @@ QHash<QString, QString> BuildSettings::defaults()
         {QString::fromLatin1(ChatUrl), QStringLiteral("https://chatgpt.com/")},
         {QString::fromLatin1(TextureUrl), site + QStringLiteral("/mirelmemo/assets/grain.png")},
         {QString::fromLatin1(BridgePort), QStringLiteral("8080")},
+        // Read by the bridge page (BridgePage names them).
+        {QStringLiteral("BRIDGE_DISPLAY_NAME"), QStringLiteral("Mirel Memo")},
+        {QStringLiteral("BRIDGE_AVATAR_INITIAL"), QStringLiteral("M")},
+        {QStringLiteral("SUPABASE_JS_URL"),
+         QStringLiteral("https://cdn.jsdelivr.net/npm/@supabase/supabase-js@2")},
+        {QStringLiteral("WEB_FONTS_URL"),
+         QStringLiteral("https://fonts.googleapis.com/css2?family=Inter:wght@400;600;800&family=Outfit:wght@"
+                        "400;700;900&display=swap")},
     };
 }
 

@@ -2,14 +2,18 @@
 
 #include "components/AnnouncementBanner.h"
 #include "components/CreateRoomDialog.h"
+#include "components/EnergySavingDialog.h"
 #include "components/KnowledgeStatsBrick.h"
 #include "components/LoadingSpinner.h"
 #include "components/PasscodeDialog.h"
+#include "components/PcSyncIndicator.h"
 #include "components/RoomActionSheet.h"
 #include "components/RoomListView.h"
 #include "components/UpdateDialog.h"
 #include "platform/Haptics.h"
 #include "screens/ChatRoomScreen.h"
+#include "screens/PcPairingScreen.h"
+#include "services/ConnectivityService.h"
 #include "services/RoomProvider.h"
 #include "services/UpdateService.h"
 #include "ui/AppBar.h"
@@ -82,6 +86,14 @@ ChatListScreen::ChatListScreen(RoomProvider *rooms, Navigator *navigator, QWidge
     connect(m_searchButton, &QToolButton::clicked, this, [this]() {
         Haptics::lightImpact();
         setSearching(!m_isSearching);
+    });
+    QToolButton *pcSync = m_appBar->addActionButton(QStringLiteral("laptop"), QStringLiteral("TESSEL SYNC"),
+                                                    QStringLiteral("pcSyncButton"));
+    new PcSyncIndicator(pcSync, m_appBar);
+    connect(pcSync, &QToolButton::clicked, this, [this]() {
+        Haptics::lightImpact();
+        if (m_navigator)
+            m_navigator->push(new PcPairingScreen);
     });
 
     auto *listPage = new QWidget;
@@ -272,4 +284,17 @@ void ChatListScreen::afterFirstFrame()
     QPointer<QObject> context(this);
     UpdateService::instance().checkUpdate(context,
                                           [this](UpdateOffer offer) { UpdateDialog::present(offer, this); });
+    // For the life of the home page: a bridge that stopped itself is announced at every later
+    // notification until it runs again.
+    connect(&ConnectivityService::instance(), &ConnectivityService::changed, this, [this]() {
+        const ConnectivityService &bridge = ConnectivityService::instance();
+        if (bridge.stoppedByInactivity() && !bridge.isRunning())
+            _showShutdownAlert();
+    });
+}
+
+void ChatListScreen::_showShutdownAlert()
+{
+    // Over whatever page is on top: the home page stays under every other page.
+    EnergySavingDialog::present(window());
 }

@@ -37,6 +37,7 @@ public:
     QCoro::Task<> _onRoomTap(MemoRoom room);
     static QCoro::Task<bool> _requestPasscode(QWidget *context, QString message);
     void _showCreateRoomDialog();
+    void _showShutdownAlert();
     // Maps a drag in the shown (possibly filtered) list onto the full list and reorders it.
     void onReordered(int oldIndex, int newIndex);
 

@@ -1,5 +1,7 @@
 #include "services/HtmlPreviewParser.h"
 
+#include "utils/UrlUtil.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -126,15 +128,28 @@ QString HtmlPreviewParser::decode(const QByteArray &body, const QByteArray &cont
     return QString::fromUtf8(body);
 }
 
+QByteArray HtmlPreviewParser::headOf(const QByteArray &body)
+{
+    const QByteArray window = body.left(MaxParsedBytes);
+    const qsizetype close = window.toLower().indexOf("</head");
+    if (close < 0)
+        return window;
+    const qsizetype end = window.indexOf('>', close);
+    return window.left(end < 0 ? close : end + 1);
+}
+
 PageSummary HtmlPreviewParser::parse(const QByteArray &body, const QByteArray &contentType,
                                      const QUrl &pageUrl)
 {
-    const QByteArray utf8 = decode(body, contentType).toUtf8();
-    GumboOutput *output =
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const QByteArray utf8 = decode(headOf(body), contentType).toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    // Recording parse errors copies the stack of open elements for each one: on a page of unclosed
+    // tags that alone grew to gigabytes. A preview has no use for them.
+    options.max_errors = 0;
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     Collected collected;
     collect(output->root, collected);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo_destroy_output(&options, output);
 
     PageSummary summary;
     summary.title = firstOf(collected, {"og:title", "twitter:title"});
@@ -145,7 +160,8 @@ PageSummary HtmlPreviewParser::parse(const QByteArray &body, const QByteArray &c
         collected, {"og:image", "og:image:url", "og:image:secure_url", "twitter:image", "twitter:image:src"});
     if (!image.isEmpty()) {
         const QUrl resolved = pageUrl.resolved(QUrl(image));
-        if (resolved.isValid() && !resolved.scheme().isEmpty())
+        // Only a web picture: a page must not make the app read local files or other schemes.
+        if (UrlUtil::isWebAddress(resolved))
             summary.image = resolved;
     }
     return summary;

@@ -1,6 +1,8 @@
 #include "services/ImageLoader.h"
 
+#include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
+#include "utils/UrlUtil.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -12,10 +14,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 namespace {
 std::function<QUrl(const QUrl &)> g_addressMap;
+int g_deadlineMs = ImageLoader::DefaultDeadlineMs;
 
 QCache<QString, QImage> &memoryCache()
 {
@@ -85,6 +90,11 @@ void ImageLoader::setAddressMapForTesting(std::function<QUrl(const QUrl &)> map)
     g_addressMap = std::move(map);
 }
 
+void ImageLoader::setDeadlineForTesting(int milliseconds)
+{
+    g_deadlineMs = milliseconds > 0 ? milliseconds : DefaultDeadlineMs;
+}
+
 void ImageLoader::cancel()
 {
     ++m_generation; // a decode still running finds itself outdated
@@ -137,6 +147,12 @@ void ImageLoader::loadUrl(const QUrl &url, int maxSide)
         fail(QStringLiteral("not an address: %1").arg(url.toString()));
         return;
     }
+    // Picture addresses come from pages and answers of others: a "file:" or "qrc:" one must not read
+    // what lies on this machine.
+    if (!UrlUtil::isWebAddress(url)) {
+        fail(QStringLiteral("not a web address: %1").arg(url.toString()));
+        return;
+    }
     NetworkAccess::ensureDiskCache();
     QNetworkRequest request(g_addressMap ? g_addressMap(url) : url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -146,12 +162,30 @@ void ImageLoader::loadUrl(const QUrl &url, int maxSide)
     QNetworkReply *reply = NetworkAccess::shared()->get(request);
     m_reply = reply;
     const quint64 generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, key, maxSide]() {
+    const auto body = CappedBody::attach(reply, MaxPictureBytes);
+    // The transfer time-out only notices silence; a server that trickles bytes forever is stopped here.
+    const auto late = std::make_shared<bool>(false);
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, late]() {
+        *late = true;
+        reply->abort();
+    });
+    deadline->start(g_deadlineMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, late, generation, key, maxSide]() {
         reply->deleteLater();
         if (generation != m_generation)
             return;
         m_reply.clear();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (body->overflowed()) {
+            fail(QStringLiteral("picture larger than %1 bytes").arg(MaxPictureBytes));
+            return;
+        }
+        if (*late) {
+            fail(QStringLiteral("no picture within %1 ms").arg(g_deadlineMs));
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError) {
             fail(reply->errorString());
             return;
@@ -160,7 +194,8 @@ void ImageLoader::loadUrl(const QUrl &url, int maxSide)
             fail(QStringLiteral("HTTP %1").arg(status));
             return;
         }
-        decodeInBackground(generation, key, reply->readAll(), QString(), maxSide);
+        body->finish(reply);
+        decodeInBackground(generation, key, body->bytes(), QString(), maxSide);
     });
 }
 

@@ -27,14 +27,21 @@ public:
     };
 
     static constexpr int MemoryCacheKilobytes = 96 * 1024;
+    // Hang up after this long without a byte arriving...
     static constexpr int TransferTimeoutMs = 30000;
+    // ...and after this long in all, however slowly bytes keep coming.
+    static constexpr int DefaultDeadlineMs = 60000;
+    // A picture body larger than this is refused while it arrives (an endless answer must not fill
+    // the memory).
+    static constexpr qint64 MaxPictureBytes = 20LL * 1024 * 1024;
 
     explicit ImageLoader(QObject *parent = nullptr);
     ~ImageLoader() override;
 
     // maxSide > 0 decodes a picture larger than that down to it (proportions kept), which is what a card
     // needs; 0 keeps the full size (the viewer). A picture in the memory cache, and a file that is
-    // not there, are answered before these return.
+    // not there, are answered before these return. Only http and https addresses are fetched; any
+    // other scheme fails at once.
     void loadUrl(const QUrl &url, int maxSide = 0);
     void loadFile(const QString &path, int maxSide = 0);
     void cancel();
@@ -51,6 +58,8 @@ public:
     static void clearMemoryCache();
     // Tests send requests for outside hosts (the video site's stills) to a local stand-in instead.
     static void setAddressMapForTesting(std::function<QUrl(const QUrl &)> map);
+    // The overall deadline of one network load (tests shorten it).
+    static void setDeadlineForTesting(int milliseconds);
 
 Q_SIGNALS:
     void loaded(const QImage &image);

@@ -2,25 +2,20 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
-#include <memory>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 const QByteArray LinkPreviewService::UserAgent =
     QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -89,19 +84,6 @@ bool sameDomain(const QString &title, const QString &host)
     return title.compare(host, Qt::CaseInsensitive) == 0 || title.compare(bare, Qt::CaseInsensitive) == 0;
 }
 
-const char *outcomeName(LinkPreview::Outcome outcome)
-{
-    return outcome == LinkPreview::Outcome::Shown ? "shown" : "empty";
-}
-
-QString member(const rapidjson::Value &object, const char *name)
-{
-    const auto it = object.FindMember(name);
-    if (it == object.MemberEnd() || !it->value.IsString())
-        return QString();
-    return QString::fromUtf8(it->value.GetString(), qsizetype(it->value.GetStringLength()));
-}
-
 // Whatever way the fetch ends, the reply goes back to its manager's event loop.
 struct ReplyRelease
 {
@@ -115,13 +97,6 @@ struct ReplyRelease
             reply->deleteLater();
         }
     }
-};
-
-// Collects the body as it arrives and stops the transfer at the size cap.
-struct BodyBuffer
-{
-    QByteArray bytes;
-    bool truncated = false;
 };
 
 LinkPreview failure(const QString &address, const QString &why)
@@ -158,7 +133,7 @@ LinkPreviewService::LinkPreviewService(QObject *parent)
     : QObject(parent), m_filePath(QDir(AppPaths::dataDir()).filePath(QString::fromLatin1(CacheFileName)))
 {
     m_writer.setMaxThreadCount(1);
-    m_load = QtConcurrent::run(&LinkPreviewService::readFile, m_filePath);
+    m_load = QtConcurrent::run(&LinkPreviewCacheFile::read, m_filePath);
 }
 
 LinkPreviewService::~LinkPreviewService()
@@ -307,15 +282,8 @@ QCoro::Task<LinkPreview> LinkPreviewService::download(QString address)
 
     ReplyRelease release{NetworkAccess::shared()->get(request)};
     QNetworkReply *const reply = release.reply.data();
-    auto body = std::make_shared<BodyBuffer>();
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body]() {
-        body->bytes += reply->readAll();
-        if (body->bytes.size() >= MaxPageBytes && !body->truncated) {
-            body->truncated = true;
-            body->bytes.truncate(MaxPageBytes);
-            reply->abort();
-        }
-    });
+    // A page longer than the cap is cut there: its head still makes the preview.
+    const auto body = CappedBody::attach(reply, MaxPageBytes, CappedBody::Overflow::Keep);
 
     QPointer<LinkPreviewService> self(this);
     const bool finished = co_await qCoro(reply).waitForFinished(timeout);
@@ -328,8 +296,8 @@ QCoro::Task<LinkPreview> LinkPreviewService::download(QString address)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status >= 300))
         co_return failure(address, QStringLiteral("HTTP %1").arg(status));
-    if (!body->truncated) {
-        body->bytes += reply->readAll();
+    if (!body->overflowed()) {
+        body->finish(reply);
         if (reply->error() != QNetworkReply::NoError)
             co_return failure(address, reply->errorString());
     }
@@ -340,7 +308,7 @@ QCoro::Task<LinkPreview> LinkPreviewService::download(QString address)
     preview.address = address;
     if (looksLikeHtml(contentType)) {
         QFuture<PageSummary> parsing =
-            QtConcurrent::run(&HtmlPreviewParser::parse, body->bytes, contentType, finalUrl);
+            QtConcurrent::run(&HtmlPreviewParser::parse, body->bytes(), contentType, finalUrl);
         const PageSummary summary = co_await parsing;
         preview.title = summary.title;
         preview.description = summary.description;
@@ -369,80 +337,5 @@ void LinkPreviewService::save()
             snapshot.insert(it.key(), it.value());
     }
     // Nobody waits for the write; the destructor lets it finish.
-    (void)QtConcurrent::run(&m_writer, &LinkPreviewService::writeFile, m_filePath, snapshot);
-}
-
-LinkPreviewService::EntryMap LinkPreviewService::readFile(const QString &path)
-{
-    EntryMap entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    const QByteArray bytes = file.readAll();
-    rapidjson::Document doc;
-    doc.Parse(bytes.constData(), size_t(bytes.size()));
-    if (doc.HasParseError() || !doc.IsObject())
-        return entries; // a damaged cache is only a cache: start afresh
-    const auto list = doc.FindMember("entries");
-    if (list == doc.MemberEnd() || !list->value.IsArray())
-        return entries;
-    for (const rapidjson::Value &item : list->value.GetArray()) {
-        if (!item.IsObject())
-            continue;
-        const auto at = item.FindMember("fetchedAt");
-        if (at == item.MemberEnd() || !at->value.IsInt64())
-            continue;
-        Entry entry;
-        entry.fetchedAtMs = at->value.GetInt64();
-        entry.preview.address = member(item, "address");
-        if (entry.preview.address.isEmpty())
-            continue;
-        entry.preview.outcome = member(item, "outcome") == QLatin1String("shown")
-                                    ? LinkPreview::Outcome::Shown
-                                    : LinkPreview::Outcome::Empty;
-        entry.preview.title = member(item, "title");
-        entry.preview.description = member(item, "description");
-        entry.preview.image = QUrl(member(item, "image"));
-        entries.insert(entry.preview.address, entry);
-    }
-    return entries;
-}
-
-void LinkPreviewService::writeFile(const QString &path, const EntryMap &entries)
-{
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    const auto text = [&writer](const QString &value) {
-        const QByteArray utf8 = value.toUtf8();
-        writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
-    };
-    writer.StartObject();
-    writer.Key("version");
-    writer.Int(1);
-    writer.Key("entries");
-    writer.StartArray();
-    for (const Entry &entry : entries) {
-        writer.StartObject();
-        writer.Key("address");
-        text(entry.preview.address);
-        writer.Key("fetchedAt");
-        writer.Int64(entry.fetchedAtMs);
-        writer.Key("outcome");
-        writer.String(outcomeName(entry.preview.outcome));
-        writer.Key("title");
-        text(entry.preview.title);
-        writer.Key("description");
-        text(entry.preview.description);
-        writer.Key("image");
-        text(entry.preview.image.toString());
-        writer.EndObject();
-    }
-    writer.EndArray();
-    writer.EndObject();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(buffer.GetString(), qint64(buffer.GetSize()));
-    file.commit();
+    (void)QtConcurrent::run(&m_writer, &LinkPreviewCacheFile::write, m_filePath, snapshot);
 }

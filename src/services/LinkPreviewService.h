@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/HtmlPreviewParser.h"
+#include "services/LinkPreview.h"
+#include "services/LinkPreviewCacheFile.h"
 
 #include <QFuture>
 #include <QHash>
@@ -12,27 +14,6 @@
 #include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-// A page preview of one address, as a link card shows it.
-struct LinkPreview
-{
-    enum class Outcome
-    {
-        Shown,   // the page gave a title or a description worth showing
-        Empty,   // the page was fetched but says nothing of itself
-        Invalid, // the address is not a web address; nothing was requested
-        Failed   // the request failed, timed out or was answered with an error status
-    };
-
-    QString address;
-    Outcome outcome = Outcome::Failed;
-    QString title;
-    QString description;
-    QUrl image;
-    QString error; // why, for Invalid and Failed
-
-    bool isShown() const { return outcome == Outcome::Shown; }
-};
 
 // Fetches and parses web pages into previews, and keeps what it fetched for an hour, in memory and
 // in a file in the data directory so the previews survive a restart. One fetch per address is under
@@ -73,12 +54,8 @@ Q_SIGNALS:
     void fetchFinished(const QString &address, const LinkPreview &preview);
 
 private:
-    struct Entry
-    {
-        LinkPreview preview;
-        qint64 fetchedAtMs = 0;
-    };
-    using EntryMap = QHash<QString, Entry>;
+    using Entry = LinkPreviewCacheFile::Entry;
+    using EntryMap = LinkPreviewCacheFile::Entries;
 
     QCoro::Task<LinkPreview> download(QString address);
     QCoro::Task<> ensureLoaded();
@@ -86,9 +63,6 @@ private:
     void store(const QString &address, const LinkPreview &preview);
     void save();
     bool isFresh(const Entry &entry) const;
-
-    static EntryMap readFile(const QString &path);
-    static void writeFile(const QString &path, const EntryMap &entries);
 
     QString m_filePath;
     EntryMap m_entries;

@@ -3,75 +3,20 @@
 #include "core/BuildSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
+#include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
+#include "services/UpdateManifest.h"
 
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <stdexcept>
 
 namespace {
 const QString kDefaultNotes = QStringLiteral("새로운 버전이 출시되었습니다.");
 
-class CheckFailed : public std::runtime_error
-{
-public:
-    explicit CheckFailed(const QString &reason) : std::runtime_error(reason.toStdString()) {}
-};
-
-struct Manifest
-{
-    QString latestVersion;
-    qint64 latestBuild = 0;
-    QString downloadUrl;
-    QString notes;
-};
-
-// Absent and null members take their defaults; a member of another kind is a broken manifest.
-QString textMember(const rapidjson::Document &doc, const char *name, const QString &fallback)
-{
-    const auto it = doc.FindMember(name);
-    if (it == doc.MemberEnd() || it->value.IsNull())
-        return fallback;
-    if (!it->value.IsString())
-        throw CheckFailed(QStringLiteral("\"%1\" is not a text").arg(QLatin1String(name)));
-    return QString::fromUtf8(it->value.GetString(), qsizetype(it->value.GetStringLength()));
-}
-
-qint64 integerMember(const rapidjson::Document &doc, const char *name, qint64 fallback)
-{
-    const auto it = doc.FindMember(name);
-    if (it == doc.MemberEnd() || it->value.IsNull())
-        return fallback;
-    if (!it->value.IsInt64())
-        throw CheckFailed(QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(name)));
-    return it->value.GetInt64();
-}
-
-Manifest parseManifest(const QByteArray &body)
-{
-    rapidjson::Document doc;
-    doc.Parse(body.constData(), size_t(body.size()));
-    if (doc.HasParseError()) {
-        throw CheckFailed(QStringLiteral("invalid JSON: %1 (offset %2)")
-                              .arg(QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError())))
-                              .arg(doc.GetErrorOffset()));
-    }
-    if (!doc.IsObject())
-        throw CheckFailed(QStringLiteral("manifest is not a JSON object"));
-    Manifest m;
-    m.latestVersion = textMember(doc, "latest_version", QString());
-    m.latestBuild = integerMember(doc, "latest_build", 0);
-    m.downloadUrl = textMember(doc, "download_url", BuildSettings::value(BuildSettings::ProductPageUrl));
-    m.notes = textMember(doc, "notes", kDefaultNotes);
-    return m;
-}
-
-std::optional<UpdateOffer> decide(const Manifest &manifest)
+std::optional<UpdateOffer> decide(const UpdateManifest &manifest)
 {
     const QString appVersion = GlobalConfig::appVersion();
     bool ok = false;
@@ -158,16 +103,17 @@ QCoro::Task<std::optional<UpdateOffer>> UpdateService::checkUpdate()
         // A cached manifest would hide a release published since.
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         ReplyRelease release{network()->get(request)};
+        const auto body = CappedBody::attach(release.reply, UpdateManifest::MaxBodyBytes);
 
         QPointer<UpdateService> self(this);
         const bool finished = co_await qCoro(release.reply.data()).waitForFinished(timeout);
         if (!self)
             co_return std::nullopt;
         if (!release.reply)
-            throw CheckFailed(QStringLiteral("request abandoned"));
+            throw ManifestError(QStringLiteral("request abandoned"));
         if (!finished) {
             release.reply->abort();
-            throw CheckFailed(QStringLiteral("no answer within %1 ms").arg(timeout.count()));
+            throw ManifestError(QStringLiteral("no answer within %1 ms").arg(timeout.count()));
         }
 
         QNetworkReply *reply = release.reply;
@@ -175,11 +121,15 @@ QCoro::Task<std::optional<UpdateOffer>> UpdateService::checkUpdate()
         // The server answered, just not with a manifest: nothing to report.
         if (status != 0 && status != 200)
             co_return std::nullopt;
+        if (body->overflowed())
+            throw ManifestError(QStringLiteral("manifest larger than %1 bytes").arg(body->maxBytes()));
         if (reply->error() != QNetworkReply::NoError)
-            throw CheckFailed(reply->errorString());
+            throw ManifestError(reply->errorString());
         if (status != 200)
             co_return std::nullopt;
-        co_return decide(parseManifest(reply->readAll()));
+        body->finish(reply);
+        co_return decide(UpdateManifest::parse(
+            body->bytes(), BuildSettings::value(BuildSettings::ProductPageUrl), kDefaultNotes));
     } catch (const std::exception &e) {
         ConsoleLog::debug(QStringLiteral("Update check failed: ") + QString::fromUtf8(e.what()));
     }

@@ -56,3 +56,10 @@ QString UrlUtil::cleanUrl(const QString &address)
     }
     return cleaned.toString(QUrl::FullyEncoded);
 }
+
+bool UrlUtil::isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}

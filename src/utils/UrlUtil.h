@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 // Finds web addresses in free text and strips YouTube's tracking parameters from them.
@@ -15,4 +16,8 @@ public:
     // their order; without remaining parameters there is no "?". Any other address comes back exactly
     // as given. Raises UrlFormatError for an address with "?" that cannot be parsed.
     static QString cleanUrl(const QString &address);
+
+    // Whether `url` is an absolute http or https address with a host: the only kind the app fetches
+    // or opens when the address comes from outside (a page, a manifest, a cache file).
+    static bool isWebAddress(const QUrl &url);
 };

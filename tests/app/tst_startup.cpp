@@ -5,6 +5,7 @@
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
 #include "platform/Preferences.h"
+#include "services/ConnectivityService.h"
 #include "services/ThemeProvider.h"
 #include "services/cloud/SupabaseClient.h"
 #include "services/db/DatabaseService.h"
@@ -59,6 +60,13 @@ private Q_SLOTS:
             << "--- [MAIN] Supabase Initialization Failed: the cloud project address is not a "
                "valid http(s) address: ftp://abc.supabase.co ---"
             << false;
+        // A pasted address may carry a password or a key; neither reaches the console.
+        QTest::newRow("address with a password and a key in its query")
+            << "https://admin:secretpass@abc.supabase.co/?apikey=secretkey#secretfragment"
+            << "sb_publishable_secret"
+            << "--- [MAIN] Supabase Initialization Failed: the cloud project address is not a "
+               "valid http(s) address: https://abc.supabase.co/ ---"
+            << false;
         QTest::newRow("valid") << "https://abc.supabase.co/"
                                << "sb_publishable_secret"
                                << "--- [MAIN] Supabase Initialized Successfully ---" << true;
@@ -73,7 +81,15 @@ private Q_SLOTS:
         BuildSettings::setForTesting(BuildSettings::SupabaseKey, key);
         ConsoleLog::Capture log;
         await(StartupSequence::initServices());
-        QCOMPARE(log.lines(), QStringList({line}));
+        // The bridge's service is created once per process (its line comes with the first start-up
+        // only), after the cloud step, and does not start the server.
+        QStringList lines = log.lines();
+        const QString bridgeLine = QStringLiteral("--- [CONNECTIVITY] Service initialized ---");
+        QVERIFY(lines.indexOf(bridgeLine) != 0);
+        lines.removeAll(bridgeLine);
+        QCOMPARE(lines, QStringList({line}));
+        QVERIFY(ConnectivityService::exists());
+        QVERIFY(!ConnectivityService::instance().isRunning());
         for (const QString &l : log.lines())
             QVERIFY(!l.contains("secret"));
         QCOMPARE(SupabaseClient::instance() != nullptr, client);

@@ -5,6 +5,7 @@
 #include "services/NetworkAccess.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/StreamingHttpServer.h"
 #include "support/TestProfile.h"
 
 #include <QDir>
@@ -30,6 +31,11 @@ private Q_SLOTS:
     void laterLoadOrDestructionDropsTheEarlierOne();
     void loadsFiles_data();
     void loadsFiles();
+    void endlessPictureIsRefusedAtTheCap_data();
+    void endlessPictureIsRefusedAtTheCap();
+    void tricklingPictureMeetsTheDeadline();
+    void onlyWebAddressesAreFetched_data();
+    void onlyWebAddressesAreFetched();
 
 private:
     QFuture<QHttpServerResponse> answer(const ReceivedRequest &request);
@@ -49,6 +55,7 @@ void TestImageLoader::init()
 
 void TestImageLoader::cleanup()
 {
+    ImageLoader::setDeadlineForTesting(ImageLoader::DefaultDeadlineMs);
     m_server.reset();
     m_held.clear();
     m_profile.reset();
@@ -203,6 +210,78 @@ void TestImageLoader::loadsFiles()
         QTRY_COMPARE(loader.state(), State::Loaded);
         QCOMPARE(loader.image().size(), QSize(100, 100));
     }
+}
+
+void TestImageLoader::endlessPictureIsRefusedAtTheCap_data()
+{
+    QTest::addColumn<qint64>("announced"); // -1: no Content-Length
+    QTest::newRow("endless, length unknown") << qint64(-1);
+    QTest::newRow("announced as 1 GiB") << qint64(1024) * 1024 * 1024;
+}
+
+void TestImageLoader::endlessPictureIsRefusedAtTheCap()
+{
+    QFETCH(qint64, announced);
+    // Starts like a PNG and never ends: before the cap, this grew the process by gigabytes.
+    StreamingHttpServer server(StreamingHttpServer::Pace::Flood, QByteArrayLiteral("image/png"),
+                               MediaFixtures::png(Qt::red, QSize(4, 4)).left(16));
+    QVERIFY(server.isListening());
+    if (announced >= 0)
+        server.setAnnouncedLength(announced);
+    ImageLoader loader;
+    QSignalSpy failed(&loader, &ImageLoader::failed);
+    loader.loadUrl(server.url(QStringLiteral("/endless.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
+    QCOMPARE(loader.state(), State::Failed);
+    QCOMPARE(loader.error(), QStringLiteral("picture larger than 20971520 bytes"));
+    QTRY_VERIFY(server.clientHungUp());
+    // The cap, plus the few MiB the kernel's loopback socket buffers take; not the endless rest.
+    QVERIFY2(server.bytesSent() < ImageLoader::MaxPictureBytes + 16 * 1024 * 1024,
+             qPrintable(QString::number(server.bytesSent())));
+}
+
+void TestImageLoader::tricklingPictureMeetsTheDeadline()
+{
+    // One byte every 20 ms is never idle long enough for the transfer time-out.
+    StreamingHttpServer server(StreamingHttpServer::Pace::Trickle, QByteArrayLiteral("image/png"));
+    server.setTrickleInterval(20);
+    ImageLoader::setDeadlineForTesting(400);
+    ImageLoader loader;
+    QSignalSpy failed(&loader, &ImageLoader::failed);
+    loader.loadUrl(server.url(QStringLiteral("/slow.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QCOMPARE(loader.error(), QStringLiteral("no picture within 400 ms"));
+    QTRY_VERIFY(server.clientHungUp());
+}
+
+void TestImageLoader::onlyWebAddressesAreFetched_data()
+{
+    QTest::addColumn<QString>("address"); // %1: a real picture in the data directory
+    QTest::newRow("a local file") << QStringLiteral("file://%1");
+    QTest::newRow("a resource of the app") << QStringLiteral("qrc:/assets/icon/app.png");
+    QTest::newRow("inline data") << QStringLiteral("data:image/png;base64,%2");
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/a.png");
+    QTest::newRow("http without a host") << QStringLiteral("http:///a.png");
+}
+
+void TestImageLoader::onlyWebAddressesAreFetched()
+{
+    QFETCH(QString, address);
+    const QString picture = m_profile->path(QStringLiteral("secret.png"));
+    QVERIFY(MediaFixtures::writePng(picture, Qt::blue, QSize(8, 8)));
+    address.replace(QLatin1String("%1"), picture);
+    address.replace(QLatin1String("%2"),
+                    QString::fromLatin1(MediaFixtures::png(Qt::blue, QSize(8, 8)).toBase64()));
+    const QUrl url(address);
+
+    ImageLoader loader;
+    QSignalSpy loaded(&loader, &ImageLoader::loaded);
+    loader.loadUrl(url);
+    // Refused inside the call, before any request.
+    QCOMPARE(loader.state(), State::Failed);
+    QVERIFY2(loader.error().startsWith(QStringLiteral("not a web address: ")), qPrintable(loader.error()));
+    QTest::qWait(50);
+    QCOMPARE(loaded.size(), 0);
 }
 
 QTEST_MAIN(TestImageLoader)

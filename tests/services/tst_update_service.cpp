@@ -1,9 +1,11 @@
 #include "core/BuildSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
+#include "services/UpdateManifest.h"
 #include "services/UpdateService.h"
 #include "support/Await.h"
 #include "support/LocalHttpServer.h"
+#include "support/StreamingHttpServer.h"
 #include "support/TestProfile.h"
 
 #include <QElapsedTimer>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void slowAnswerIsAbandoned();
     void unreachableServerIsLogged();
     void injectedManagerCarriesTheRequest();
+    void oversizedManifestIsRefusedWhileItArrives_data();
+    void oversizedManifestIsRefusedWhileItArrives();
     void screenSeesTheOfferOnlyWhileShown_data();
     void screenSeesTheOfferOnlyWhileShown();
 
@@ -154,6 +158,37 @@ void TestUpdateService::manifestDecidesTheOffer_data()
                 QStringLiteral("invalid JSON: Missing a comma or '}' after an object member. (offset 25)"));
     nothing("body is an array", "7", 200, R"([{"latest_version":"1.3.0"}])",
             kFailed + QStringLiteral("manifest is not a JSON object"));
+    // 200,000 "[" ran the recursive parser out of stack and took the app down; now the size cap
+    // stops it, and a nesting that fits under the cap is refused by depth.
+    QTest::newRow("nested 200,000 deep")
+        << QStringLiteral("7") << 200 << QByteArray(200000, '[') << false << QString() << QString()
+        << QString() << kFailed + QStringLiteral("manifest larger than 65536 bytes");
+    QTest::newRow("nested 65,000 deep")
+        << QStringLiteral("7") << 200 << QByteArray(65000, '[') << false << QString() << QString()
+        << QString() << kFailed + QStringLiteral("invalid JSON: nested deeper than 64 levels (offset 64)");
+
+    // Only web pages are opened from what the server says; anything else gives the product page.
+    for (const char *scheme : {"file:///etc/passwd", "smb://server/share/setup.exe", "javascript:alert(1)",
+                               "ftp://dl.test/setup.exe", "https://"}) {
+        const QByteArray body =
+            R"({"latest_version":"1.3.0","download_url":")" + QByteArray(scheme) + R"("})";
+        QTest::newRow(qPrintable(QStringLiteral("download_url %1").arg(QLatin1String(scheme))))
+            << QStringLiteral("7") << 200 << body << true << QStringLiteral("1.3.0") << kDefaultNotes
+            << kProductPage << QString();
+    }
+    // Notes fill a small box: a novel is cut (without splitting the emoji at the cut).
+    const QString longNotes =
+        QString(1998, QChar(0xAC00)) + QStringLiteral("😀") + QString(3000, QChar(0xAC00));
+    QTest::newRow("long notes are cut")
+        << QStringLiteral("7") << 200
+        << (R"({"latest_version":"1.3.0","notes":")" + longNotes.toUtf8() + R"("})") << true
+        << QStringLiteral("1.3.0") << QString(1998, QChar(0xAC00)) + QChar(0x2026) << kProductPage
+        << QString();
+    const QString fitting = QString(UpdateManifest::MaxNotesChars, QChar(0xAC00));
+    QTest::newRow("notes that fit are whole")
+        << QStringLiteral("7") << 200
+        << (R"({"latest_version":"1.3.0","notes":")" + fitting.toUtf8() + R"("})") << true
+        << QStringLiteral("1.3.0") << fitting << kProductPage << QString();
 
     // Only 200 counts; any other answer is dropped without a word, whatever its body says.
     nothing("404", "7", 404, R"({"latest_version":"9.0.0"})");
@@ -248,6 +283,36 @@ void TestUpdateService::injectedManagerCarriesTheRequest()
     QCOMPARE(finished.count(), 1);
     QVERIFY(await(service.checkUpdate()));
     QCOMPARE(finished.count(), 2);
+}
+
+void TestUpdateService::oversizedManifestIsRefusedWhileItArrives_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::newRow("announced as 1 MiB") << false;
+    QTest::newRow("endless, length unknown") << true;
+}
+
+void TestUpdateService::oversizedManifestIsRefusedWhileItArrives()
+{
+    QFETCH(bool, endless);
+    // A manifest that starts like a real one and never stops.
+    StreamingHttpServer server(StreamingHttpServer::Pace::Flood, QByteArrayLiteral("application/json"),
+                               QByteArrayLiteral(R"({"latest_version":"9.0.0","notes":")"));
+    QVERIFY(server.isListening());
+    if (!endless)
+        server.setAnnouncedLength(1024 * 1024);
+    pointManifestAt(server.url(kManifestPath));
+
+    ConsoleLog::Capture log;
+    UpdateService service;
+    service.setTimeout(20s); // the cap, not the deadline, is what must end this
+    const auto offer = await(service.checkUpdate());
+
+    QVERIFY(!offer);
+    QCOMPARE(log.lines(), QStringList{kFailed + QStringLiteral("manifest larger than 65536 bytes")});
+    QTRY_VERIFY(server.clientHungUp());
+    // The kernel's loopback socket buffers take a few MiB that the client never reads.
+    QVERIFY2(server.bytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(server.bytesSent())));
 }
 
 void TestUpdateService::screenSeesTheOfferOnlyWhileShown_data()

@@ -1,5 +1,7 @@
 #include "services/cloud/StorageClient.h"
 
+#include "core/JsonInput.h"
+#include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
 #include "services/cloud/SupabaseClient.h"
 
@@ -9,7 +11,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
-#include <rapidjson/document.h>
 
 namespace {
 struct ReplyRelease
@@ -71,6 +72,7 @@ QCoro::Task<QString> StorageClient::createSignedUrl(QString bucket, QString path
     const QByteArray body = QByteArrayLiteral("{\"expiresIn\":") + QByteArray::number(expiresInSeconds) + '}';
 
     ReplyRelease release{NetworkAccess::shared()->post(request, body)};
+    const auto answerBody = CappedBody::attach(release.reply, MaxAnswerBytes);
     const bool finished = co_await qCoro(release.reply.data()).waitForFinished(timeout);
     if (!release.reply)
         throw StorageError(QStringLiteral("request abandoned"));
@@ -79,10 +81,11 @@ QCoro::Task<QString> StorageClient::createSignedUrl(QString bucket, QString path
         throw StorageError(QStringLiteral("no answer within %1 ms").arg(timeout.count()));
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray answer = reply->readAll();
+    if (answerBody->overflowed())
+        throw StorageError(QStringLiteral("answer larger than %1 bytes").arg(MaxAnswerBytes));
+    answerBody->finish(reply);
     rapidjson::Document doc;
-    doc.Parse(answer.constData(), size_t(answer.size()));
-    const bool json = !doc.HasParseError();
+    const bool json = JsonInput::parse(doc, answerBody->bytes());
     if (status == 0 && reply->error() != QNetworkReply::NoError)
         throw StorageError(reply->errorString());
     if (status < 200 || status >= 300) {

@@ -17,11 +17,14 @@ class StorageClient
 {
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{15000};
+    // A sign answer is a line of JSON; anything much larger is refused while it arrives.
+    static constexpr qint64 MaxAnswerBytes = 64 * 1024;
 
     // A download address of `path` in `bucket` that is good for `expiresInSeconds`:
     // POST <base>/storage/v1/object/sign/<bucket>/<path> with {"expiresIn":N}; the answer's
     // "signedURL" is relative to <base>/storage/v1. Raises StorageError when the cloud is not
-    // configured, the server refuses (its message is passed on), or nothing answers in time.
+    // configured, the server refuses (its message is passed on), nothing answers in time, or the
+    // answer is larger than MaxAnswerBytes.
     static QCoro::Task<QString> createSignedUrl(QString bucket, QString path, int expiresInSeconds,
                                                 std::chrono::milliseconds timeout = DefaultTimeout);
 

@@ -18,9 +18,17 @@ void SupabaseClient::initialize(const QString &projectUrl, const QString &key)
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         throw SupabaseInitError(QStringLiteral("the cloud project address is not a valid http(s) address: %1")
-                                    .arg(address)
+                                    .arg(addressForLog(address))
                                     .toStdString());
     g_client.reset(new SupabaseClient(url, key.trimmed()));
+}
+
+QString SupabaseClient::addressForLog(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    if (!url.isValid())
+        return QStringLiteral("(unreadable address)");
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
 SupabaseClient *SupabaseClient::instance()

@@ -19,6 +19,10 @@ public:
     // Validates both settings; raises SupabaseInitError with a readable reason (never the key).
     static void initialize(const QString &projectUrl, const QString &key);
     static SupabaseClient *instance();
+
+    // The project address as it may be written to the console: without user name, password, query
+    // or fragment, where keys end up when an address is pasted whole.
+    static QString addressForLog(const QString &address);
     static void resetForTesting();
 
     QUrl projectUrl() const { return m_url; }
