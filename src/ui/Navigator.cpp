@@ -19,11 +19,11 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 
 Navigator::~Navigator()
 {
-    // Whoever still waits for a page hears that it went without a result. The pages themselves go
-    // later, with the base class, when the waiting list is gone: they must not reach it then.
+    // Pushers still waiting are not resumed: their coroutines may belong to objects that go with the
+    // navigator. Their waits stay open for good (a finished or destroyed promise would resume them).
     const QList<QWidget *> pages = m_waiting.keys();
     for (QWidget *page : pages)
-        settle(page, QVariant());
+        abandon(page);
 }
 
 void Navigator::settle(QWidget *page, const QVariant &result)
@@ -35,6 +35,14 @@ void Navigator::settle(QWidget *page, const QVariant &result)
         return;
     promise->addResult(result);
     promise->finish();
+}
+
+void Navigator::abandon(QWidget *page)
+{
+    static auto *const abandoned = new QList<std::shared_ptr<QPromise<QVariant>>>;
+    disconnect(page, &QObject::destroyed, this, nullptr);
+    if (const std::shared_ptr<QPromise<QVariant>> promise = m_waiting.take(page))
+        abandoned->append(promise);
 }
 
 Navigator *Navigator::of(QWidget *widget)
@@ -51,7 +59,7 @@ void Navigator::setHome(QWidget *page)
     while (count() > 0) {
         QWidget *w = widget(0);
         removeWidget(w);
-        settle(w, QVariant());
+        abandon(w);
         w->deleteLater();
     }
     addWidget(page);
@@ -64,8 +72,9 @@ QCoro::Task<QVariant> Navigator::push(QWidget *page)
     promise->start();
     QFuture<QVariant> popped = promise->future();
     m_waiting.insert(page, promise);
-    // A page deleted without a pop (its owner went away) ends the wait as well.
-    connect(page, &QObject::destroyed, this, [this, page]() { settle(page, QVariant()); });
+    // A page deleted without a pop leaves its pusher waiting, as a navigator that goes does; its
+    // address may come back with a new page, which must not find this wait.
+    connect(page, &QObject::destroyed, this, [this, page]() { abandon(page); });
     addWidget(page);
     setCurrentWidget(page);
     const QVariant result = co_await popped;

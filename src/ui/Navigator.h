@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 private:
     void settle(QWidget *page, const QVariant &result);
+    void abandon(QWidget *page);
 
     // What each pushed page's push() waits for. A promise per page, not a wait on pagePopped: two
     // pops in a row must reach two different waiters, each exactly once.

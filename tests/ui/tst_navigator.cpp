@@ -1,5 +1,5 @@
-// The page stack: each push() hears exactly its own page's result, also when several pages leave
-// at once, when a page is deleted without a pop, and when the navigator itself goes.
+// The page stack: each push() hears exactly its own page's result, also when several pages leave at
+// once; a page that goes without a pop, or with its navigator, resumes nobody.
 #include "support/Await.h"
 #include "ui/Navigator.h"
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(first->result.toString(), QStringLiteral("bottom"));
     }
 
-    void aPageDeletedOrANavigatorGoneEndsTheWait()
+    void aPageThatGoesWithoutAPopLeavesItsPusherWaiting()
     {
         auto nav = std::make_unique<Navigator>();
         nav->setHome(new QWidget);
@@ -61,16 +61,17 @@ private Q_SLOTS:
         auto *page = new QWidget;
         watch(nav->push(page), deleted);
         delete page;
-        QTRY_VERIFY(deleted->done);
-        QVERIFY(!deleted->result.isValid());
-        watch(nav->push(new QWidget), popped);
         watch(nav->push(new QWidget), left);
-        // Popped but not yet deleted when the navigator goes.
+        watch(nav->push(new QWidget), popped);
+        // The top page is popped but not yet deleted when the navigator goes.
         QVERIFY(nav->pop(42));
         nav.reset();
-        QTRY_VERIFY(popped->done && left->done);
+        QTRY_VERIFY(popped->done);
         QCOMPARE(popped->result.toInt(), 42);
-        QVERIFY(!left->result.isValid());
+        // The others' owners may be gone with the navigator: they are not resumed.
+        QTest::qWait(50);
+        QVERIFY(!deleted->done);
+        QVERIFY(!left->done);
     }
 };
 
