@@ -2,6 +2,7 @@
 
 #include "components/AnnouncementBanner.h"
 #include "components/LoadingSpinner.h"
+#include "components/RoomDrawer.h"
 #include "components/chat/AudioRecorderBrick.h"
 #include "components/chat/ChatBubble.h"
 #include "components/chat/ChatInputBrick.h"
@@ -18,6 +19,7 @@
 #include "services/RoomProvider.h"
 #include "ui/AppBar.h"
 #include "ui/ElidedLabel.h"
+#include "ui/EndDrawer.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
@@ -145,8 +147,12 @@ ChatRoomScreen::ChatRoomScreen(const MemoRoom &room, RoomProvider *rooms, QWidge
     connect(search, &QToolButton::clicked, this, &ChatRoomScreen::openSearch);
     QToolButton *menu = m_bar->addActionButton(QStringLiteral("menu"), QStringLiteral("성소 메뉴"),
                                                QStringLiteral("roomMenuButton"));
-    // The room drawer arrives with the room actions; until then the button has nothing to open.
-    menu->setEnabled(false);
+    m_drawer = new EndDrawer(this);
+    m_drawer->setObjectName(QStringLiteral("roomEndDrawer"));
+    connect(menu, &QToolButton::clicked, this, [this]() {
+        Haptics::lightImpact();
+        openDrawer();
+    });
 
     // Body: spinner, empty state, or the timeline.
     auto *spinnerPage = new QWidget;
@@ -242,8 +248,16 @@ QWidget *ChatRoomScreen::buildEmptyState()
     return page;
 }
 
+void ChatRoomScreen::openDrawer()
+{
+    m_drawer->setContent(new RoomDrawer(m_room, m_rooms));
+    m_drawer->setPanelColor(ThemeStyle::isDark(palette()) ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white));
+    m_drawer->open();
+}
+
 void ChatRoomScreen::refreshRoom()
 {
+    const MemoRoom before = m_room;
     if (m_rooms) {
         for (const MemoRoom &r : m_rooms->rooms()) {
             if (r.id == m_room.id) {
@@ -255,6 +269,9 @@ void ChatRoomScreen::refreshRoom()
     m_title->setText(m_room.title);
     // A notice saved meanwhile shows at once.
     m_banner->setRoom(m_room);
+    // An open drawer shows the room's new name and picture when the editor above it saved them.
+    if (m_drawer->isOpen() && (before.title != m_room.title || before.profileUrl != m_room.profileUrl))
+        m_drawer->setContent(new RoomDrawer(m_room, m_rooms));
     const QColor bar = barColorOf(m_room.profileUrl.value_or(QString()));
     m_bar->setColors(bar, Qt::white);
     const QString labelStyle = QStringLiteral("color: white; background: transparent;");

@@ -10,6 +10,7 @@ class AnnouncementBanner;
 class AppBar;
 class ChatInputBrick;
 class ChatProvider;
+class EndDrawer;
 class MediaInput;
 class MessageActions;
 class QLabel;
@@ -43,6 +44,9 @@ public:
     QToolButton *scrollButton() const { return m_scrollButton; }
     MessageActions *actions() const { return m_actions; }
     MediaInput *media() const { return m_media; }
+    // The room drawer (end drawer) and opening it with the room as it is now.
+    EndDrawer *drawer() const { return m_drawer; }
+    void openDrawer();
 
     // The app-bar colour a room's design string gives: its second ":"-separated field as hexadecimal
     // ARGB, amber when there is none or it is not a number.
@@ -87,6 +91,7 @@ private:
     QToolButton *m_scrollButton;
     MessageActions *m_actions = nullptr;
     MediaInput *m_media = nullptr;
+    EndDrawer *m_drawer = nullptr;
     bool m_isInputEmpty = true;
     bool m_showScrollToBottom = false;
 };
