@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
 #include <string>
