@@ -65,9 +65,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, maximised);
         const QRect screen = available();
-        const QRect chosen(screen.left() + 37, screen.top() + 61, 380, qMin(420, screen.height() - 100));
+        QRect chosen;
         {
             MirelMemoApp app;
+            // Taller than the home page's least height, which grows with what the page shows.
+            const int height = qMin(qMax(420, app.minimumSizeHint().height()), screen.height() - 100);
+            chosen = QRect(screen.left() + 37, screen.top() + 61, 380, height);
             app.setGeometry(chosen);
             app.show();
             QVERIFY(QTest::qWaitForWindowExposed(&app));
