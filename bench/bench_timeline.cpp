@@ -6,6 +6,7 @@
 #include "database/MirelDatabase.h"
 #include "screens/ChatRoomScreen.h"
 #include "services/ChatProvider.h"
+#include "services/RoomProvider.h"
 #include "services/db/DatabaseService.h"
 #include "ui/Fonts.h"
 
