@@ -445,20 +445,31 @@ private Q_SLOTS:
         auto task = MirelDialog::ask(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->isDark(), dark);
-        // Once faded in, the backdrop is the half-transparent black scrim over the page.
-        QTRY_VERIFY(near(dialog->grab().toImage().pixelColor(5, 5), ThemeStyle::scrim(), 2));
+        // Once faded in, the backdrop is the half-transparent black scrim over the page, drawn
+        // inside the window.
+        const QColor under = fx.window.palette().color(QPalette::Window);
+        const QColor scrim = ThemeStyle::scrim();
+        const double a = scrim.alphaF();
+        const QColor dimmed(qRound(under.red() * (1 - a) + scrim.red() * a),
+                            qRound(under.green() * (1 - a) + scrim.green() * a),
+                            qRound(under.blue() * (1 - a) + scrim.blue() * a));
+        QTRY_VERIFY(
+            near(fx.window.grab().toImage().pixelColor(dialog->mapTo(&fx.window, QPoint(5, 5))), dimmed, 3));
 
-        const QImage shot = dialog->grab().toImage();
-        const QRect card = dialog->card()->geometry();
-        const QColor cardPixel = shot.pixelColor(card.left() + 10, card.center().y());
-        QVERIFY2(near(cardPixel, theme.card), qPrintable(describe(cardPixel)));
+        const QRect card(dialog->card()->mapTo(&fx.window, QPoint(0, 0)), dialog->card()->size());
+        // The card fades in after the backdrop: wait until it stands at its own colour.
+        QTRY_VERIFY(
+            near(fx.window.grab().toImage().pixelColor(card.left() + 10, card.center().y()), theme.card));
+        const QImage shot = fx.window.grab().toImage();
 
         auto *title = dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"));
-        const QRect titleRect(title->mapTo(dialog, QPoint(0, 0)), title->size());
+        const QRect titleRect(title->mapTo(&fx.window, QPoint(0, 0)), title->size());
         const QColor ink = strongestInk(shot, titleRect, theme.card);
         // Dark text on the light card, light text on the dark one, clearly readable.
         QCOMPARE(ink.lightness() > 128, dark);
-        QVERIFY2(qAbs(ink.lightness() - theme.card.lightness()) > 150, qPrintable(describe(ink)));
+        QTRY_VERIFY2(qAbs(strongestInk(fx.window.grab().toImage(), titleRect, theme.card).lightness() -
+                          theme.card.lightness()) > 150,
+                     qPrintable(describe(ink)));
         dialog->reject();
     }
 
@@ -466,6 +477,7 @@ private Q_SLOTS:
     {
         PageFixture fx;
         auto *page = new QWidget(fx.page);
+        page->show();
         MirelDialog *dialog = twoButtonDialog(page);
         QPointer<MirelDialog> guard(dialog);
         auto result = std::make_shared<std::optional<int>>();
@@ -485,7 +497,8 @@ private Q_SLOTS:
         QPointer<SnackBar> bar = SnackBar::show(fx.page, QStringLiteral("지식이 클립보드에 복사되었습니다."),
                                                 SnackBar::Kind::Normal, 0);
         QCOMPARE(bar->objectName(), QStringLiteral("snackBar"));
-        QCOMPARE(bar->parentWidget(), fx.page);
+        // Snack bars belong to the window, so leaving a page does not drop them.
+        QCOMPARE(bar->parentWidget(), fx.page->window());
         const QColor grey = SnackBar::colorOf(SnackBar::Kind::Normal);
         const auto expected = [&]() {
             return QRect(QPoint(SnackBar::Margin, -1), QPoint(fx.page->width() - 1 - SnackBar::Margin,
@@ -538,10 +551,9 @@ private Q_SLOTS:
         QVERIFY(!first || !first->isVisible());
         QCOMPARE(SnackBar::current(fx.page), second.data());
         QTRY_VERIFY(first.isNull());
-        QCOMPARE(fx.page->findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
-        // Another page keeps its own.
-        QVERIFY(!elsewhere.isNull());
-        QCOMPARE(SnackBar::current(other), elsewhere.data());
+        // One bar per window: the one shown over another part of the same window went too.
+        QTRY_VERIFY(elsewhere.isNull());
+        QCOMPARE(fx.window.findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     }
 
     void aSnackBarWithoutTimeoutStaysUntilItsActionRuns_data()

@@ -240,7 +240,7 @@ void TestMediaUtil::generateImageThumbnail_writesReducedJpeg()
     const std::optional<QString> thumbnail = await(MediaUtil::generateImageThumbnail(picture));
 
     QVERIFY(thumbnail.has_value());
-    QCOMPARE(*thumbnail, QDir(m_profile->tempDir()).filePath("thumb_" + name));
+    QCOMPARE(*thumbnail, QDir(m_profile->dataDir()).filePath("thumbnails/thumb_" + name));
     const QByteArray bytes = readAll(*thumbnail);
     QVERIFY2(bytes.startsWith("\xFF\xD8\xFF"), "not a JPEG file");
     QImage preview;
