@@ -94,7 +94,10 @@ private:
         QWidget *canvas = tile->parentWidget();
         const QPoint at = tile->geometry().center();
         QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        // Held until the sheet is up: on a busy machine the long-press timer may fire late, and an
+        // early release would cancel the press.
         QTest::qWait(RoomListView::LongPressMs + 150);
+        QTest::qWaitFor([this]() { return RoomActionSheet::current(m_screen) != nullptr; }, 3000);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
         if (!QTest::qWaitFor([this]() { return RoomActionSheet::current(m_screen) != nullptr; }, 3000))
             return nullptr;
