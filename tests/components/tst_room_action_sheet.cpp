@@ -97,7 +97,7 @@ private:
         // Held until the sheet is up: on a busy machine the long-press timer may fire late, and an
         // early release would cancel the press.
         QTest::qWait(RoomListView::LongPressMs + 150);
-        QTest::qWaitFor([this]() { return RoomActionSheet::current(m_screen) != nullptr; }, 3000);
+        (void)QTest::qWaitFor([this]() { return RoomActionSheet::current(m_screen) != nullptr; }, 3000);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
         if (!QTest::qWaitFor([this]() { return RoomActionSheet::current(m_screen) != nullptr; }, 3000))
             return nullptr;
