@@ -6,6 +6,7 @@
 #include "components/MenuSectionLabelBrick.h"
 #include "components/RoomActions.h"
 #include "platform/Haptics.h"
+#include "screens/ResourceGalleryScreen.h"
 #include "screens/RoomEditScreen.h"
 #include "screens/RoomNoticeScreen.h"
 #include "services/RoomProvider.h"
@@ -77,11 +78,9 @@ MenuItemBrick *RoomDrawer::entry(const QString &objectName) const
 
 void RoomDrawer::openGallery(const QString &type)
 {
-    Q_UNUSED(type);
     Haptics::lightImpact();
-    // The room's galleries arrive with the knowledge views.
-    SnackBar::show(window(), QStringLiteral("자원 갤러리는 아직 준비 중입니다."), SnackBar::Kind::Normal,
-                   SnackMs);
+    if (Navigator *nav = Navigator::of(this))
+        nav->push(new ResourceGalleryScreen(m_rooms, type, m_room.id));
 }
 
 void RoomDrawer::openNotice()

@@ -7,8 +7,12 @@
 #include "components/MenuSectionLabelBrick.h"
 #include "components/SideMenuFooter.h"
 #include "platform/ShareSheet.h"
+#include "screens/GalaxyViewScreen.h"
+#include "screens/KnowledgeCalendarScreen.h"
 #include "screens/NotificationSettingsScreen.h"
 #include "screens/PrivacyPolicyScreen.h"
+#include "screens/ResourceGalleryScreen.h"
+#include "screens/SecuritySettingsScreen.h"
 #include "services/BackupService.h"
 #include "services/RoomProvider.h"
 #include "services/ThemeProvider.h"
@@ -24,7 +28,6 @@
 const QString SideMenu::BackupShareText = QStringLiteral("미렐메모 지식 백업 파일");
 const QString SideMenu::ImportSuccessText = QStringLiteral("성공적으로 데이터를 복구했습니다!");
 const QString SideMenu::ImportFailureText = QStringLiteral("복구 실패: 파일 형식을 확인하세요.");
-const QString SideMenu::NotBuiltText = QStringLiteral("이 화면은 아직 준비 중입니다.");
 
 SideMenu::SideMenu(RoomProvider *rooms, ThemeProvider *theme, QWidget *parent)
     : QWidget(parent), m_rooms(rooms), m_theme(theme),
@@ -137,14 +140,19 @@ QWidget *SideMenu::createPage(Target target) const
     case Target::Privacy:
         return new PrivacyPolicyScreen;
     case Target::ImageGallery:
+        return new ResourceGalleryScreen(m_rooms, QStringLiteral("image"));
     case Target::LinkGallery:
+        return new ResourceGalleryScreen(m_rooms, QStringLiteral("link"));
     case Target::FileGallery:
+        return new ResourceGalleryScreen(m_rooms, QStringLiteral("file"));
     case Target::AllGallery:
+        return new ResourceGalleryScreen(m_rooms, QStringLiteral("all"));
     case Target::Galaxy:
+        return new GalaxyViewScreen(m_rooms);
     case Target::Calendar:
+        return new KnowledgeCalendarScreen;
     case Target::Security:
-        // Views of other parts of the app that this build does not have yet.
-        return nullptr;
+        return new SecuritySettingsScreen;
     }
     return nullptr;
 }
@@ -153,10 +161,8 @@ void SideMenu::openTarget(Target target)
 {
     Navigator *navigator = Navigator::of(this);
     QWidget *page = navigator ? createPage(target) : nullptr;
-    if (!page) {
-        showSnack(NotBuiltText, int(SnackBar::Kind::Normal), SnackBar::DefaultDurationMs);
+    if (!page)
         return;
-    }
     // The drawer stays open beneath the page, as it was when the user comes back.
     navigator->push(page);
 }

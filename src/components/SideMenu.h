@@ -34,7 +34,6 @@ public:
     static const QString BackupShareText;
     static const QString ImportSuccessText;
     static const QString ImportFailureText;
-    static const QString NotBuiltText;
     static constexpr int ImportSnackMs = 1500;
 
     SideMenu(RoomProvider *rooms, ThemeProvider *theme, QWidget *parent = nullptr);
@@ -44,7 +43,7 @@ public:
     bool showsDark() const;
     static QColor backgroundFor(bool dark);
 
-    // The page a target opens, or nullptr when that view is not part of this build yet.
+    // The page a target opens.
     QWidget *createPage(Target target) const;
     void openTarget(Target target);
 

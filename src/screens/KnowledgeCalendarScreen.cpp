@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorofuture.h>
@@ -100,7 +101,10 @@ KnowledgeCalendarScreen::KnowledgeCalendarScreen(QWidget *parent)
     layout->addWidget(m_body, 1);
 
     rebuild();
-    _loadEvents();
+    // Started from the event loop, so the screen is in place and showing its spinner before the
+    // first result can arrive: a store that answers at once (or fails at once) would otherwise
+    // finish inside this constructor, before the screen has a window to say anything in.
+    QTimer::singleShot(0, this, [this]() { _loadEvents(); });
 }
 
 KnowledgeCalendarScreen::~KnowledgeCalendarScreen()

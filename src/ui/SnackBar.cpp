@@ -88,6 +88,17 @@ SnackBar *SnackBar::show(QWidget *context, const QString &text, Kind kind, int d
     if (!context)
         return nullptr;
     QWidget *page = context->window();
+    if (page == context && !context->parent() && !context->isVisible()) {
+        // A page that is still being built has no window yet: a read that failed at once in its
+        // constructor lands here before the page is pushed. Show the bar once the page has been
+        // placed; a page that never was is gone with its bar.
+        QPointer<QWidget> target(context);
+        QTimer::singleShot(0, context, [target, text, kind, durationMs, actionText, action]() {
+            if (target && target->window() != target)
+                show(target, text, kind, durationMs, actionText, action);
+        });
+        return nullptr;
+    }
     for (SnackBar *old : page->findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly))
         old->removeNow();
     return new SnackBar(page, text, kind, durationMs, actionText, std::move(action));

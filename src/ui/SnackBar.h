@@ -31,7 +31,8 @@ public:
 
     // Shows a snack bar in the window of context. durationMs <= 0 keeps the snack bar until it is
     // dismissed or replaced. The action, when given, runs on a tap of actionText and dismisses the
-    // snack bar.
+    // snack bar. A context that is a page not yet placed in a window gets its bar once it is placed
+    // (nullptr is returned then).
     static SnackBar *show(QWidget *context, const QString &text, Kind kind = Kind::Normal,
                           int durationMs = DefaultDurationMs, const QString &actionText = {},
                           std::function<void()> action = {});

@@ -5,6 +5,7 @@
 #include "components/MenuItemBrick.h"
 #include "components/RoomDrawer.h"
 #include "screens/ChatRoomScreen.h"
+#include "screens/ResourceGalleryScreen.h"
 #include "screens/RoomEditScreen.h"
 #include "screens/RoomNoticeScreen.h"
 #include "services/RoomProvider.h"
@@ -146,6 +147,39 @@ private Q_SLOTS:
         QTest::mouseClick(notice->findChild<QAbstractButton *>("backButton"), Qt::LeftButton);
         QTRY_COMPARE(m_nav->count(), 2);
         QVERIFY(m_timeline->drawer()->isOpen());
+    }
+
+    void galleryEntriesOpenThisRoomsGallery_data()
+    {
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("links") << "drawerLinks"
+                               << "link"
+                               << "여행 계획 링크";
+        QTest::newRow("images") << "drawerImages"
+                                << "image"
+                                << "여행 계획 미디어";
+        QTest::newRow("files") << "drawerFiles"
+                               << "file"
+                               << "여행 계획 문서";
+    }
+
+    void galleryEntriesOpenThisRoomsGallery()
+    {
+        QFETCH(QString, entryName);
+        QFETCH(QString, type);
+        QFETCH(QString, title);
+        start();
+        RoomDrawer *drawer = openDrawer();
+        QVERIFY(drawer);
+        tapEntry(drawer, entryName);
+        QTRY_COMPARE(m_nav->count(), 3);
+        auto *gallery = qobject_cast<ResourceGalleryScreen *>(m_nav->currentPage());
+        QVERIFY(gallery);
+        QCOMPARE(gallery->resourceType(), type);
+        QCOMPARE(gallery->filterRoomId(), std::optional<qint64>(m_room));
+        QCOMPARE(gallery->title(), title);
     }
 
     void editFromTheHeaderUpdatesTheDrawer()

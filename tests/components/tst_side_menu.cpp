@@ -14,6 +14,7 @@
 #include "platform/ShareSheet.h"
 #include "screens/NotificationSettingsScreen.h"
 #include "screens/PrivacyPolicyScreen.h"
+#include "screens/ResourceGalleryScreen.h"
 #include "services/RoomProvider.h"
 #include "services/ThemeProvider.h"
 #include "services/db/DatabaseService.h"
@@ -189,17 +190,53 @@ private Q_SLOTS:
         QVERIFY(m_drawer->isOpen());
     }
 
-    void viewsNotInThisBuildSaySo()
+    void viewEntriesOpenTheirPages_data()
     {
-        for (const char *name : {"menuImageGallery", "menuLinkGallery", "menuFileGallery", "menuAllGallery",
-                                 "menuGalaxy", "menuCalendar", "menuSecurity"}) {
-            MenuItemBrick *item = entry(QString::fromLatin1(name));
-            QVERIFY2(item, name);
-            tap(item);
-            QCOMPARE(m_navigator->currentPage(), m_home);
-            QTRY_VERIFY(SnackBar::current(m_home));
-            QCOMPARE(SnackBar::current(m_home)->text(), SideMenu::NotBuiltText);
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QString>("galleryType");
+        QTest::newRow("pictures") << "menuImageGallery"
+                                  << "ResourceGalleryScreen"
+                                  << "image";
+        QTest::newRow("links") << "menuLinkGallery"
+                               << "ResourceGalleryScreen"
+                               << "link";
+        QTest::newRow("files") << "menuFileGallery"
+                               << "ResourceGalleryScreen"
+                               << "file";
+        QTest::newRow("everything") << "menuAllGallery"
+                                    << "ResourceGalleryScreen"
+                                    << "all";
+        QTest::newRow("galaxy") << "menuGalaxy"
+                                << "GalaxyViewScreen"
+                                << "";
+        QTest::newRow("calendar") << "menuCalendar"
+                                  << "KnowledgeCalendarScreen"
+                                  << "";
+        QTest::newRow("security") << "menuSecurity"
+                                  << "SecuritySettingsScreen"
+                                  << "";
+    }
+
+    void viewEntriesOpenTheirPages()
+    {
+        QFETCH(QString, entryName);
+        QFETCH(QString, pageClass);
+        QFETCH(QString, galleryType);
+        MenuItemBrick *item = entry(entryName);
+        QVERIFY(item);
+        tap(item);
+        QTRY_VERIFY(m_navigator->currentPage() != m_home);
+        QWidget *page = m_navigator->currentPage();
+        QCOMPARE(QString::fromLatin1(page->metaObject()->className()), pageClass);
+        if (auto *gallery = qobject_cast<ResourceGalleryScreen *>(page)) {
+            QCOMPARE(gallery->resourceType(), galleryType);
+            QVERIFY(!gallery->filterRoomId().has_value());
         }
+        // The drawer is still open beneath the page when the user comes back.
+        m_navigator->pop();
+        QTRY_COMPARE(m_navigator->currentPage(), m_home);
+        QVERIFY(m_drawer->isOpen());
     }
 
     void exportHandsTheFileToTheShareSheet()

@@ -14,6 +14,7 @@
 #include "services/db/DatabaseService.h"
 #include "support/Await.h"
 #include "support/MediaFixtures.h"
+#include "support/SnackLog.h"
 #include "support/StoreFixtures.h"
 #include "support/TestProfile.h"
 #include "ui/Navigator.h"
@@ -252,8 +253,9 @@ private Q_SLOTS:
         file.write(QByteArray(4096, 'x'));
         file.close();
         open(false);
-        QTRY_VERIFY_WITH_TIMEOUT(SnackBar::current(m_screen) != nullptr, 10000);
-        QCOMPARE(SnackBar::current(m_screen)->text(), QString("기록을 불러오지 못했습니다."));
+        const SnackLog snacks(m_nav.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->isLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(snacks.texts(), QStringList{"기록을 불러오지 못했습니다."}, 10000);
         QCOMPARE(m_screen->body(), KnowledgeCalendarScreen::Body::Empty);
     }
 
