@@ -240,7 +240,7 @@ private Q_SLOTS:
             await(db().addItem(m_room, note));
         open();
         QTRY_COMPARE(m_screen->timeline()->count(), notes.size());
-        QTest::keyClicks(field(), QStringLiteral("계속 입력할 수 있습니다"));
+        QTest::keyClicks(field(), QStringLiteral("typing goes on"));
         await(m_screen->actions()->remove(m_screen->timeline()->items().at(1)));
         QTest::qWait(400);
         QVERIFY(m_window->grab().save(QDir(dir).filePath(QStringLiteral("room_undo_bar.png"))));
