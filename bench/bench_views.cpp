@@ -274,6 +274,12 @@ int main(int argc, char **argv)
     Fonts::ensureLoaded();
     GalaxySpriteCache::shared().setFontFactory(&Fonts::outfit);
 
+    // "--frames 50" times only the 50-room frame (for a profiler).
+    if (argc == 3 && QByteArray(argv[1]) == "--frames") {
+        const Frames only = galaxyFrames(QByteArray(argv[2]).toInt());
+        std::printf("%s rooms: mean %.2f ms  p95 %.2f ms\n", argv[2], only.mean, only.p95);
+        return 0;
+    }
     const Frames floor = floorFrames();
     const Frames g50 = galaxyFrames(50);
     const Frames g500 = galaxyFrames(500);

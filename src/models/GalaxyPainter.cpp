@@ -1,5 +1,6 @@
 #include "models/GalaxyPainter.h"
 
+#include "models/GalaxyLinkLayer.h"
 #include "models/GalaxySpriteCache.h"
 
 #include <QPainter>
@@ -51,7 +52,9 @@ void GalaxyPainter::paint(QPainter &painter, const QSizeF &size, FrameLog *log) 
         }
     }
     constexpr double limit = LinkDistance * LinkDistance;
-    QPen linkPen(kAmber, LinkWidth);
+    static GalaxyLinkLayer layer;
+    layer.begin(QSize(int(std::ceil(w)), int(std::ceil(h))),
+                painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     for (qsizetype i = 0; i < rooms.size(); ++i) {
         const GalaxyNode *a = rooms[i];
         for (qsizetype j = i + 1; j < rooms.size(); ++j) {
@@ -60,13 +63,12 @@ void GalaxyPainter::paint(QPainter &painter, const QSizeF &size, FrameLog *log) 
             if (dx * dx + dy * dy + dz * dz >= limit)
                 continue;
             const int alpha = alphaOf(std::min(a->opacity, b->opacity) * 0.3);
-            linkPen.setColor(withAlpha(kAmber, alpha));
-            painter.setPen(linkPen);
-            painter.drawLine(roomPoints[i], roomPoints[j]);
+            layer.addLine(roomPoints[i], roomPoints[j], kAmber, alpha, LinkWidth);
             if (log)
                 log->links.append({a, b, alpha});
         }
     }
+    layer.paintOnto(painter);
 
     painter.setPen(Qt::NoPen);
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -1,5 +1,6 @@
 // The galaxy's point model and one painted frame: the depth formulas, the projection, which links,
 // points and labels a frame draws and how, and a real blur on rooms out of focus.
+#include "models/GalaxyLinkLayer.h"
 #include "models/GalaxyNode.h"
 #include "models/GalaxyPainter.h"
 #include "models/GalaxySpriteCache.h"
@@ -213,6 +214,47 @@ private Q_SLOTS:
         QCOMPARE(log.links.size(), 1);
         QVERIFY(drawnOf(log, outside) == nullptr);
         QVERIFY(drawnOf(log, inside) != nullptr);
+    }
+
+    void aLinkIsAHalfPixelLineAtItsAlpha()
+    {
+        GalaxyLinkLayer layer;
+        layer.begin(QSize(100, 20), 1.0);
+        // Along the middle of pixel row 10: that row carries it, a width of 0.5 covering half.
+        layer.addLine(QPointF(10, 10.5), QPointF(90, 10.5), QColor(0xFF, 0xC1, 0x07), 255, 0.5);
+        const QRgb on = layer.image().pixel(50, 10);
+        QVERIFY2(std::abs(qAlpha(on) - 128) <= 2, qPrintable(QString::number(qAlpha(on))));
+        QCOMPARE(qRed(on), qAlpha(on)); // amber, premultiplied
+        QCOMPARE(qAlpha(layer.image().pixel(50, 12)), 0);
+        QCOMPARE(qAlpha(layer.image().pixel(5, 10)), 0); // before its start
+
+        // A lower alpha lays down proportionally less.
+        layer.begin(QSize(100, 20), 1.0);
+        QCOMPARE(qAlpha(layer.image().pixel(50, 10)), 0); // the last frame's line is gone
+        layer.addLine(QPointF(10, 10.5), QPointF(90, 10.5), QColor(0xFF, 0xC1, 0x07), 51, 0.5);
+        QVERIFY(std::abs(qAlpha(layer.image().pixel(50, 10)) - 26) <= 2);
+
+        // Laid over a frame, it shows where it was drawn.
+        QImage frame(100, 20, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::black);
+        QPainter p(&frame);
+        layer.paintOnto(p);
+        p.end();
+        QVERIFY(qRed(frame.pixel(50, 10)) > 10);
+        QCOMPARE(qRed(frame.pixel(50, 15)), 0);
+    }
+
+    void aLinkFromFarAwayIsCutToTheLayer()
+    {
+        // A room just behind the camera projects to enormous coordinates; only the visible part
+        // of its links may be walked.
+        GalaxyLinkLayer layer;
+        layer.begin(QSize(200, 100), 2.0);
+        layer.addLine(QPointF(-1e9, -1e9), QPointF(1e9, 1e9), QColor(Qt::white), 255, 0.5);
+        layer.addLine(QPointF(-1e9, 50), QPointF(-10, 50), QColor(Qt::white), 255, 0.5); // all outside
+        QVERIFY(layer.image().rect().contains(layer.drawnRect()));
+        QVERIFY(qAlpha(layer.image().pixel(100, 100)) > 0); // on the diagonal, in device pixels
+        QCOMPARE(qAlpha(layer.image().pixel(10, 100)), 0);
     }
 
     void skipsNodesBeyondTheMargin_data()
