@@ -1,7 +1,8 @@
 // The knowledge views on a large store: one galaxy frame with 50 and with 500 rooms, and opening
 // the galaxy and the calendar on a store of 100,000 items (first frame, loaded view, and the longest
 // time the UI thread did not get back to its event loop while loading).
-// Prints figures; asserts nothing. Run: QT_QPA_PLATFORM=offscreen ./build/bench/bench_views
+// Prints figures; asserts nothing. "--frames N" times only the N-room galaxy frame. Run:
+// QT_QPA_PLATFORM=offscreen ./build/bench/bench_views
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "database/MirelDatabase.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 
@@ -184,8 +186,17 @@ double plainReadMs(const QString &path)
     return t.nsecsElapsed() / 1e6;
 }
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Watches the UI thread: a zero timer fires on every turn of the event loop, so the longest gap
-// between two firings is the longest time the window could not react.
+// between two firings is the longest time the window could not react. The gap is also taken in
+// the UI thread's own CPU time, which leaves out time the thread was only waiting for a core
+// (on a loaded two-core machine the pool threads that do the loading take both).
 class StallWatch : public QObject
 {
 public:
@@ -194,8 +205,11 @@ public:
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, [this]() {
             const double now = m_clock.nsecsElapsed() / 1e6;
+            const double cpu = threadCpuMs();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void start()
@@ -203,9 +217,12 @@ public:
         m_clock.start();
         m_last = 0;
         m_longest = 0;
+        m_lastCpu = threadCpuMs();
+        m_longestCpu = 0;
         m_timer.start();
     }
     double longestMs() const { return m_longest; }
+    double longestCpuMs() const { return m_longestCpu; }
     void stop() { m_timer.stop(); }
 
 private:
@@ -213,11 +230,13 @@ private:
     QElapsedTimer m_clock;
     double m_last = 0;
     double m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longestCpu = 0;
 };
 
 struct OpenFigures
 {
-    double firstFrameMs = 0, loadedMs = 0, stallMs = 0;
+    double firstFrameMs = 0, loadedMs = 0, stallMs = 0, stallCpuMs = 0, loadedFrameMs = 0;
 };
 
 class FirstPaint : public QObject
@@ -255,10 +274,14 @@ OpenFigures openScreen(const std::function<Screen *()> &make, Loaded loaded)
     stalls.start();
     spinUntil([&]() { return done; });
     f.loadedMs = timer.nsecsElapsed() / 1e6;
-    // The first frame after loading is part of it.
-    screen->repaint();
-    QCoreApplication::processEvents();
     f.stallMs = stalls.longestMs();
+    f.stallCpuMs = stalls.longestCpuMs();
+    // The first frame after loading, timed on its own.
+    QElapsedTimer paint;
+    paint.start();
+    screen->repaint();
+    f.loadedFrameMs = paint.nsecsElapsed() / 1e6;
+    QCoreApplication::processEvents();
     stalls.stop();
     delete screen;
     QCoreApplication::processEvents();
@@ -331,10 +354,14 @@ int main(int argc, char **argv)
 
     std::printf("Store of %d items in %d rooms (%lld days with items):\n", kItems, int(rooms.size()),
                 qlonglong(days.size()));
-    std::printf("  galaxy:   first frame %7.1f ms, loaded %7.1f ms, longest UI stall %6.1f ms\n",
-                galaxy.firstFrameMs, galaxy.loadedMs, galaxy.stallMs);
-    std::printf("  calendar: first frame %7.1f ms, loaded %7.1f ms, longest UI stall %6.1f ms\n",
-                calendar.firstFrameMs, calendar.loadedMs, calendar.stallMs);
+    std::printf("  galaxy:   first frame %7.1f ms, loaded %7.1f ms, longest UI stall while loading %6.1f ms "
+                "(%.1f ms of UI-thread work), first loaded frame %6.1f ms\n",
+                galaxy.firstFrameMs, galaxy.loadedMs, galaxy.stallMs, galaxy.stallCpuMs,
+                galaxy.loadedFrameMs);
+    std::printf("  calendar: first frame %7.1f ms, loaded %7.1f ms, longest UI stall while loading %6.1f ms "
+                "(%.1f ms of UI-thread work), first loaded frame %6.1f ms\n",
+                calendar.firstFrameMs, calendar.loadedMs, calendar.stallMs, calendar.stallCpuMs,
+                calendar.loadedFrameMs);
     std::printf("  floor: plain SQL read of every item with its text %7.1f ms (calendar loaded = %.1fx)\n",
                 floorRead, calendar.loadedMs / std::max(0.01, floorRead));
     std::printf("  grouping by day, if done on the UI thread, would stall it %6.1f ms\n", groupMs);

@@ -5,6 +5,7 @@
 #include "components/KnowledgeMonthGrid.h"
 #include "components/LoadingSpinner.h"
 #include "core/ConsoleLog.h"
+#include "core/FutureResult.h"
 #include "platform/Haptics.h"
 #include "services/db/DatabaseService.h"
 #include "services/db/MessageDbService.h"
@@ -195,8 +196,7 @@ QCoro::Task<> KnowledgeCalendarScreen::_loadEvents()
     KnowledgeDayMap::Days days;
     QHash<qint64, QString> titles;
     try {
-        QFuture<QList<MemoItem>> itemsRead = DatabaseService::instance().message().getAllItems();
-        QList<MemoItem> items = co_await itemsRead;
+        QList<MemoItem> items = co_await takeResult(DatabaseService::instance().message().getAllItems());
         QFuture<QList<MemoRoom>> roomsRead = DatabaseService::instance().room().getAllRooms();
         const QList<MemoRoom> rooms = co_await roomsRead;
         for (const MemoRoom &room : rooms)
