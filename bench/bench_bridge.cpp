@@ -222,10 +222,23 @@ int main(int argc, char *argv[])
     });
 
     // Where the time of a 200 goes: the store's read path, then the JSON writer.
-    std::vector<double> readMs, buildMs;
+    // Where a 200's time goes: the body written from the rows on the store's thread, beside the
+    // way through records (read every room and item, then write them).
+    std::vector<double> rowsMs, readMs, buildMs;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
         t.start();
+        {
+            QFutureWatcher<QByteArray> w;
+            QEventLoop loop;
+            QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+            w.setFuture(db.getAllAsJson());
+            loop.exec();
+            QFuture<QByteArray> done = w.future();
+            const QByteArray body = done.takeResult();
+        }
+        rowsMs.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
         QList<MemoRoom> rooms;
         QList<MemoItem> items;
         {
@@ -249,9 +262,10 @@ int main(int argc, char *argv[])
     std::printf("  same bytes served static: %8.1f ms   ratio %.2fx (goal <= 2x)\n", median(staticMs),
                 median(syncMs) / median(staticMs));
     std::printf("  /api/sync 304 (ETag match): %8.2f ms, 0 bytes\n", median(notModifiedMs));
-    std::printf(
-        "  of a 200: store read (all rooms + all items) %8.1f ms, JSON writer %8.1f ms (median of 3)\n",
-        median(readMs), median(buildMs));
+    std::printf("  of a 200: body written from the rows on the store's thread %8.1f ms (median of 3)\n",
+                median(rowsMs));
+    std::printf("  through records instead: store read %8.1f ms + JSON writer %8.1f ms\n", median(readMs),
+                median(buildMs));
 
     // /api/status throughput with the event loop's responsiveness measured alongside.
     constexpr int kThreads = 2;

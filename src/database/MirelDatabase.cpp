@@ -5,6 +5,7 @@
 #include "database/ItemWatch.h"
 #include "database/Schema.h"
 #include "database/StoreErrors.h"
+#include "database/StoreJson.h"
 #include "database/StoreRows.h"
 #include "database/connection/SqliteWorker.h"
 
@@ -244,6 +245,32 @@ std::unique_ptr<StoreSubscription> MirelDatabase::watchAllRooms(std::function<vo
 QFuture<MirelDatabase::Items> MirelDatabase::getAllItems()
 {
     return m_worker->run<Items>([](SqliteWorker &w) { return readItems(w.rawStatement(itemSelect(""))); });
+}
+
+QFuture<QByteArray> MirelDatabase::getAllAsJson()
+{
+    return m_worker->run<QByteArray>([](SqliteWorker &w) {
+        SQLite::Transaction snapshot(w.db());
+        SQLite::Statement &roomsRead = w.statement(
+            roomSelect(" ORDER BY \"is_favorite\" DESC, \"sort_order\" ASC, \"updated_at\" DESC"));
+        const Rooms rooms = readRooms(roomsRead);
+        sqlite3_stmt *items = w.rawStatement(itemSelect(""));
+        rapidjson::StringBuffer buffer;
+        RecordFormat::JsonWriter json(buffer);
+        json.StartObject();
+        json.Key("rooms");
+        json.StartArray();
+        for (const MemoRoom &room : rooms)
+            room.writeJson(json);
+        json.EndArray();
+        json.Key("items");
+        json.StartArray();
+        StoreJson::writeItems(items, json);
+        json.EndArray();
+        json.EndObject();
+        snapshot.commit();
+        return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
+    });
 }
 
 QFuture<qint64> MirelDatabase::countItems()

@@ -8,6 +8,7 @@
 #include "database/StoreHealth.h"
 #include "database/StoreSubscription.h"
 
+#include <QByteArray>
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -57,6 +58,9 @@ public:
 
     // Items
     QFuture<Items> getAllItems();
+    // Every room (in getAllRooms' order) and every item as one JSON object
+    // {"rooms":[...],"items":[...]} in the records' JSON form, read in one snapshot.
+    QFuture<QByteArray> getAllAsJson();
     // How many items the store holds (all rooms), counted by SQLite.
     QFuture<qint64> countItems();
     QFuture<Items> getItemsForRoom(qint64 roomId);

@@ -1,11 +1,11 @@
 #include "services/bridge/BridgeRoutes.h"
 
 #include "core/Clock.h"
+#include "core/FutureResult.h"
 #include "database/MirelDatabase.h"
 #include "services/bridge/BridgeFiles.h"
 #include "services/bridge/BridgePage.h"
 #include "services/bridge/BridgeStoreQueries.h"
-#include "services/bridge/BridgeSyncJson.h"
 #include "services/db/DatabaseService.h"
 #include "services/db/MessageDbService.h"
 #include "services/db/RoomDbService.h"
@@ -99,12 +99,8 @@ QCoro::Task<BridgeResponse> BridgeRoutes::sync(QByteArray tagPrefix, QByteArray 
             r.addHeader("Cache-Control", "no-cache");
             co_return r;
         }
-        DatabaseService &store = DatabaseService::instance();
-        QFuture<QList<MemoRoom>> roomsFuture = store.room().getAllRooms();
-        QFuture<QList<MemoItem>> itemsFuture = store.message().getAllItems();
-        const QList<MemoRoom> rooms = co_await roomsFuture;
-        const QList<MemoItem> items = co_await itemsFuture;
-        BridgeResponse r = BridgeResponse::json(BridgeSyncJson::build(rooms, items));
+        // Written from the rows on the store's thread: no records to build, convert and free here.
+        BridgeResponse r = BridgeResponse::json(co_await takeResult(db.getAllAsJson()));
         r.addHeader("ETag", etag);
         r.addHeader("Cache-Control", "no-cache");
         co_return r;
