@@ -118,6 +118,15 @@ private Q_SLOTS:
             QTest::newRow(b.name) << "POST" << b.path << "right" << QByteArray(b.body) << b.status
                                   << (b.status == 400 ? QByteArray("Bad Request") : e500) << plain;
         }
+        // Nesting past the reader's depth limit is refused like any malformed body, not parsed on
+        // and on (a recursive reader overflows its stack on this).
+        const QByteArray deep(200000, '[');
+        QTest::newRow("send, 200,000 nested arrays") << "POST"
+                                                     << "/api/send"
+                                                     << "right" << deep << 500 << e500 << plain;
+        QTest::newRow("room, 200,000 nested arrays") << "POST"
+                                                     << "/api/create_room"
+                                                     << "right" << deep << 500 << e500 << plain;
     }
 
     void routes()

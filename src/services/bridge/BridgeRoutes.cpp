@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/FutureResult.h"
+#include "core/JsonInput.h"
 #include "database/MirelDatabase.h"
 #include "services/bridge/BridgeFiles.h"
 #include "services/bridge/BridgePage.h"
@@ -24,9 +25,9 @@ using Status = BridgeResponse::Status;
 // nesting costs heap, not stack (the body is already bounded in size).
 std::optional<rapidjson::Document> parseObject(const QByteArray &body)
 {
+    // A request body is outside input: bounded in depth like every other JSON we read.
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(body.constData(), size_t(body.size()));
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!JsonInput::parse(doc, body) || !doc.IsObject())
         return std::nullopt;
     return doc;
 }
