@@ -22,6 +22,7 @@
 #include "ui/SnackBar.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,41 @@ private Q_SLOTS:
         Haptics::setObserver({});
         ExternalOpener::setHandlerForTesting({});
         m_profile.reset();
+    }
+
+    void aStoreThatCannotBeOpenedSaysSoAndRetryRecovers()
+    {
+        // Another program left something that is not a database where the store lives.
+        m_profile = std::make_unique<TestProfile>(false);
+        const QString path = m_profile->path(QStringLiteral("mirel_vault.sqlite"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+        }
+        DatabaseService::instance().init();
+        start();
+        auto *problem = m_screen->findChild<QWidget *>(QStringLiteral("storeProblemView"));
+        QVERIFY(problem);
+        QTRY_VERIFY(problem->isVisible());
+        QCOMPARE(m_screen->findChild<QLabel *>(QStringLiteral("storeProblemTitle"))->text(),
+                 QStringLiteral("저장소를 열 수 없습니다"));
+        QVERIFY(m_screen->findChild<QLabel *>(QStringLiteral("storeProblemPath"))->text().contains(path));
+        auto *retry = m_screen->findChild<QPushButton *>(QStringLiteral("storeProblemRetry"));
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->text(), QStringLiteral("다시 시도"));
+
+        // Retried as it is, it still fails, and says so again.
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTest::qWait(200);
+        QVERIFY(problem->isVisible());
+        QVERIFY(m_screen->shownRooms().isEmpty());
+
+        // The user moves the file away; the retry opens a fresh store and the list appears.
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!problem->isVisible(), 10000);
+        QTRY_VERIFY(!m_screen->shownRooms().isEmpty());
     }
 
     void filterIgnoresCaseAndClosingRestoresAll_data()
