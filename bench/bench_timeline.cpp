@@ -111,6 +111,9 @@ private:
 
 struct SendFigures
 {
+    std::vector<double> callMs;
+    double messagesMs = 0, setItemsMs = 0;
+    std::vector<double> firstShownMs;
     std::vector<double> visibleMs;
     std::vector<double> stallMs;
 };
@@ -191,6 +194,15 @@ OpenFigures openRoom(int count, std::vector<double> *scrollFrames, SendFigures *
             QElapsedTimer sendTimer;
             sendTimer.start();
             screen->chat()->sendMessage(text, nullptr);
+            // The call itself runs on the UI thread up to its first wait: the pending bubble is
+            // put into the timeline inside it.
+            sends->callMs.push_back(sendTimer.nsecsElapsed() / 1e6);
+            // First on screen as the pending bubble, then replaced by the stored item.
+            spinUntil([&]() {
+                const QList<MemoItem> &shown = screen->timeline()->items();
+                return !shown.isEmpty() && shown.first().content == text;
+            });
+            sends->firstShownMs.push_back(sendTimer.nsecsElapsed() / 1e6);
             spinUntil([&]() {
                 const QList<MemoItem> &shown = screen->timeline()->items();
                 return screen->chat()->pendingItems().isEmpty() && !shown.isEmpty() &&
@@ -199,6 +211,16 @@ OpenFigures openRoom(int count, std::vector<double> *scrollFrames, SendFigures *
             sends->visibleMs.push_back(sendTimer.nsecsElapsed() / 1e6);
             sends->stallMs.push_back(meter.longestMs);
         }
+    }
+    if (sends) {
+        // Where the send call's time goes: the list handed over, and the timeline taking it.
+        QElapsedTimer t;
+        t.start();
+        QList<MemoItem> all = screen->chat()->messages();
+        sends->messagesMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        screen->timeline()->setItems(std::move(all));
+        sends->setItemsMs = t.nsecsElapsed() / 1e6;
     }
     if (scrollFrames) {
         TimelineView *view = screen->timeline();
@@ -260,6 +282,12 @@ int main(int argc, char **argv)
         "Scrolling through 1,000 rows (%zu frames of 40 px): mean %.2f ms, p95 %.2f ms, max %.2f ms\n",
         frames.size(), frames.empty() ? 0 : sum / double(frames.size()), percentile(frames, 0.95),
         percentile(frames, 1.0));
+    std::printf("Sending a text into the room of 100,000 items: text on screen (pending bubble) after median "
+                "%.1f ms, max %.1f ms; the send call itself held the UI thread median %.1f ms\n",
+                percentile(sends.firstShownMs, 0.5), percentile(sends.firstShownMs, 1.0),
+                percentile(sends.callMs, 0.5));
+    std::printf("  of which: the provider's list copied %.1f ms, the timeline taking it %.1f ms\n",
+                sends.messagesMs, sends.setItemsMs);
     std::printf("Sending a text into the room of 100,000 items (%zu sends): stored item shown after median "
                 "%.1f ms, max %.1f ms; longest UI-thread stall median %.1f ms, max %.1f ms\n",
                 sends.visibleMs.size(), percentile(sends.visibleMs, 0.5), percentile(sends.visibleMs, 1.0),
