@@ -1,5 +1,6 @@
 #include "app/MirelMemoApp.h"
 
+#include "app/NoticePresenter.h"
 #include "components/AnimatedMirelBorder.h"
 #include "platform/Preferences.h"
 #include "screens/ChatListScreen.h"
@@ -32,6 +33,7 @@ MirelMemoApp::MirelMemoApp(QWidget *parent)
     setWindowTitle(QStringLiteral("Mirel Memo"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
     restoreGeometryFromPreferences();
+    NoticePresenter::install(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
