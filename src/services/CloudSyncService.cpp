@@ -99,6 +99,7 @@ void CloudSyncService::resetForTesting()
     m_roomLedger.clear();
     m_itemLedger.clear();
     m_catchUpDone = false;
+    m_lastNotice.invalidate();
 }
 
 void CloudSyncService::_initNotifications()
@@ -139,6 +140,14 @@ QCoro::Task<> CloudSyncService::_startSyncing()
     m_items = DatabaseService::instance().database().watchAllItems(
         [this](const QList<MemoItem> &items) { deliverItems(items); },
         [](const QString &error) { log(QStringLiteral("Items Watch Error: ") + error); });
+}
+
+void CloudSyncService::noticeFailure(const QString &error)
+{
+    if (m_lastNotice.isValid() && !m_lastNotice.hasExpired(FailureNoticeGapMs))
+        return;
+    m_lastNotice.start();
+    Q_EMIT failureNoticed(error);
 }
 
 void CloudSyncService::deliverRooms(const QList<MemoRoom> &rooms)
@@ -216,6 +225,7 @@ QCoro::Task<bool> CloudSyncService::_syncRoom(MemoRoom room)
             co_await CloudRest::update(RoomsTable, row, byMobileId(room.id));
     } catch (const std::exception &e) {
         log(QStringLiteral("Room Sync Failed: ") + errorText(e));
+        noticeFailure(errorText(e));
         if (self && run == m_run)
             m_roomLedger.failed(room.id);
         co_return false;
@@ -245,6 +255,7 @@ QCoro::Task<bool> CloudSyncService::_syncItem(MemoItem item)
             co_await DatabaseService::instance().message().updateItemCloudUrl(item.id, name);
         } catch (const std::exception &e) {
             log(QStringLiteral("Storage Upload Failed: ") + errorText(e));
+            noticeFailure(errorText(e));
             complete = false;
         }
     }
@@ -261,6 +272,7 @@ QCoro::Task<bool> CloudSyncService::_syncItem(MemoItem item)
             co_await CloudRest::update(ItemsTable, row, byMobileId(item.id));
     } catch (const std::exception &e) {
         log(QStringLiteral("Item Sync Failed: ") + errorText(e));
+        noticeFailure(errorText(e));
         complete = false;
     }
     if (self && run == m_run) {
@@ -341,5 +353,6 @@ QCoro::Task<> CloudSyncService::_handleOriginalRequest(CloudJson::Row row)
         log(QStringLiteral("Original Uploaded & Notified PC"));
     } catch (const std::exception &e) {
         log(QStringLiteral("Original Upload Failed: ") + errorText(e));
+        noticeFailure(errorText(e));
     }
 }

@@ -5,6 +5,7 @@
 #include "services/cloud/CloudJson.h"
 #include "services/cloud/CloudMirrorRows.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <memory>
@@ -49,6 +50,12 @@ Q_SIGNALS:
     void itemsPassDone();
     void catchUpDone();
     void requestsWalked();
+    // A room, item or request could not be mirrored (at most one signal in FailureNoticeGapMs, so
+    // an unreachable backend does not flood the window with notices).
+    void failureNoticed(const QString &error);
+
+public:
+    static constexpr qint64 FailureNoticeGapMs = 30000;
 
 private:
     CloudSyncService() = default;
@@ -73,6 +80,7 @@ private:
     QCoro::Task<> runRequestWalks();
     QCoro::Task<> syncItems(QList<MemoItem> items);
     bool itemNeedsSync(const MemoItem &item) const;
+    void noticeFailure(const QString &error);
 
     std::unique_ptr<StoreSubscription> m_rooms;
     std::unique_ptr<StoreSubscription> m_items;
@@ -83,5 +91,6 @@ private:
     CloudSyncLedger m_roomLedger;
     CloudSyncLedger m_itemLedger;
     bool m_catchUpDone = false;
+    QElapsedTimer m_lastNotice;
     quint64 m_run = 0; // bumped by resetForTesting: passes of an earlier run stop
 };

@@ -224,6 +224,7 @@ void TestCloudSync::failedInsertIsRetriedByTheNextChangeAndNothingElseIsResent()
     m_backend->failNext(QStringLiteral("POST"), QStringLiteral("/rest/v1/memo_items"), 503,
                         QStringLiteral("upstream unavailable"));
     m_log->clear();
+    QSignalSpy noticed(&CloudSyncService::instance(), &CloudSyncService::failureNoticed);
     const qint64 first = addItem(room, QStringLiteral("first"));
     QTRY_VERIFY_WITH_TIMEOUT(
         m_log->lines().contains(line(
@@ -231,6 +232,10 @@ void TestCloudSync::failedInsertIsRetriedByTheNextChangeAndNothingElseIsResent()
         10000);
     waitIdle();
     QVERIFY(cloudItem(first).isEmpty());
+    // The window hears of it once.
+    QCOMPARE(noticed.size(), 1);
+    QCOMPARE(noticed[0][0].toString(),
+             QStringLiteral("insert into memo_items: upstream unavailable (HTTP 503)"));
 
     m_backend->resetCounts();
     const qint64 second = addItem(room, QStringLiteral("second"));
