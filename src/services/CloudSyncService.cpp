@@ -287,7 +287,9 @@ QCoro::Task<bool> CloudSyncService::_syncItem(MemoItem item)
 void CloudSyncService::_startCloudListener()
 {
     log(QStringLiteral("Starting Cloud Command Listener..."));
-    m_listener = std::make_unique<CloudLiveView>(ItemsTable);
+    // The walk reads four columns; a large mirror's rows are not kept whole for it.
+    m_listener = std::make_unique<CloudLiveView>(
+        ItemsTable, QStringLiteral("id,mobile_id,request_original,original_url"));
     connect(m_listener.get(), &CloudLiveView::rowsChanged, this, &CloudSyncService::deliverCloudRows);
     connect(m_listener.get(), &CloudLiveView::failed, this,
             [](const QString &error) { log(QStringLiteral("Cloud Listener Error: ") + error); });

@@ -22,9 +22,13 @@ void writeText(rapidjson::Writer<rapidjson::StringBuffer> &w, const QString &tex
 }
 } // namespace
 
-CloudLiveView::CloudLiveView(QString table, QObject *parent)
-    : QObject(parent), m_table(std::move(table)), m_topic(QStringLiteral("realtime:mirror-") + m_table)
+CloudLiveView::CloudLiveView(QString table, QString columns, QObject *parent)
+    : QObject(parent), m_table(std::move(table)), m_columns(std::move(columns)),
+      m_topic(QStringLiteral("realtime:mirror-") + m_table)
 {
+    if (m_columns != QLatin1String("*"))
+        for (const QString &column : m_columns.split(u','))
+            m_kept.append(column.trimmed());
     m_socket.setMaxAllowedIncomingFrameSize(quint64(MaxFrameBytes));
     m_socket.setMaxAllowedIncomingMessageSize(quint64(MaxFrameBytes));
     m_heartbeat.setInterval(std::chrono::seconds(25));
@@ -266,8 +270,19 @@ QCoro::Task<> CloudLiveView::reload()
     Q_EMIT rowsChanged(m_rows);
 }
 
-void CloudLiveView::put(const CloudJson::Row &row)
+CloudJson::Row CloudLiveView::projected(const CloudJson::Row &row) const
 {
+    if (m_kept.isEmpty())
+        return row;
+    CloudJson::Row out;
+    for (const QString &column : m_kept)
+        out.insert(column, row.value(column));
+    return out;
+}
+
+void CloudLiveView::put(const CloudJson::Row &whole)
+{
+    const CloudJson::Row row = projected(whole);
     const QString id = idText(row);
     const auto found = m_index.constFind(id);
     if (found != m_index.constEnd()) {

@@ -22,7 +22,9 @@ class CloudLiveView : public QObject
 {
     Q_OBJECT
 public:
-    explicit CloudLiveView(QString table, QObject *parent = nullptr);
+    // `columns`: the columns kept per row (comma-separated, "id" among them), "*" for all; a
+    // listener that needs a few columns of a large table keeps only those.
+    explicit CloudLiveView(QString table, QString columns = QStringLiteral("*"), QObject *parent = nullptr);
     ~CloudLiveView() override;
 
     // Connects; does nothing when there is no backend client.
@@ -56,9 +58,12 @@ private:
     QCoro::Task<> reload();
     void applyChange(const CloudJson::Row &data);
     void put(const CloudJson::Row &row);
+    CloudJson::Row projected(const CloudJson::Row &row) const;
     void reindex();
 
     QString m_table;
+    QString m_columns;
+    QStringList m_kept; // empty: every column
     QString m_topic;
     QWebSocket m_socket;
     QTimer m_heartbeat;
