@@ -21,9 +21,12 @@ void CappedBody::take(QNetworkReply *reply)
 {
     if (m_overflowed)
         return;
-    // One byte past the cap is enough to know the body is too large.
+    // One byte past the cap is enough to know the body is too large. Only what has arrived is asked
+    // for: read(n) reserves n bytes first, which for a large cap is a huge allocation per chunk.
     const qint64 room = m_maxBytes + 1 - m_bytes.size();
-    m_bytes += reply->read(room);
+    const qint64 available = reply->bytesAvailable();
+    if (available > 0)
+        m_bytes += reply->read(qMin(room, available));
     if (m_bytes.size() > m_maxBytes)
         overflow(reply);
 }
