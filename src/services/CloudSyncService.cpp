@@ -70,6 +70,13 @@ CloudSyncService &CloudSyncService::instance()
     return *service;
 }
 
+CloudSyncService::CloudSyncService()
+{
+    m_walkTimer.setSingleShot(true);
+    m_walkTimer.setInterval(RequestWalkGapMs);
+    connect(&m_walkTimer, &QTimer::timeout, this, [this]() { runRequestWalks(); });
+}
+
 bool CloudSyncService::_isInitialized() const
 {
     return SupabaseClient::instance() != nullptr;
@@ -95,7 +102,9 @@ void CloudSyncService::resetForTesting()
     m_listener.reset();
     m_roomStream = {};
     m_itemStream = {};
-    m_requestStream = {};
+    m_walking = false;
+    m_requestsChanged = false;
+    m_walkTimer.stop();
     m_roomLedger.clear();
     m_itemLedger.clear();
     m_catchUpDone = false;
@@ -298,31 +307,37 @@ void CloudSyncService::_startCloudListener()
 
 void CloudSyncService::deliverCloudRows(const QList<CloudJson::Row> &rows)
 {
-    m_requestStream.waiting = rows;
-    if (!m_requestStream.running)
-        runRequestWalks();
+    // Only noted here: the list is taken when the walk starts. Holding it meanwhile would make the
+    // view copy its whole list at its next change.
+    Q_UNUSED(rows);
+    m_requestsChanged = true;
+    if (!m_walking && !m_walkTimer.isActive())
+        m_walkTimer.start();
 }
 
 QCoro::Task<> CloudSyncService::runRequestWalks()
 {
+    if (m_walking || !m_requestsChanged || !m_listener)
+        co_return;
     QPointer<CloudSyncService> self(this);
     const quint64 run = m_run;
-    m_requestStream.running = true;
-    while (m_requestStream.waiting) {
-        const QList<CloudJson::Row> rows = *std::exchange(m_requestStream.waiting, std::nullopt);
-        for (const CloudJson::Row &row : rows) {
-            const QVariant asked = row.value(QStringLiteral("request_original"));
-            const QVariant address = row.value(QStringLiteral("original_url"));
-            if (asked.typeId() != QMetaType::Bool || !asked.toBool() ||
-                (address.isValid() && !address.isNull()))
-                continue;
-            co_await _handleOriginalRequest(row);
-            if (!self || run != m_run)
-                co_return;
-        }
-        Q_EMIT requestsWalked();
+    m_walking = true;
+    m_requestsChanged = false;
+    const QList<CloudJson::Row> rows = m_listener->rows();
+    for (const CloudJson::Row &row : rows) {
+        const QVariant asked = row.value(QStringLiteral("request_original"));
+        const QVariant address = row.value(QStringLiteral("original_url"));
+        if (asked.typeId() != QMetaType::Bool || !asked.toBool() || (address.isValid() && !address.isNull()))
+            continue;
+        co_await _handleOriginalRequest(row);
+        if (!self || run != m_run)
+            co_return;
     }
-    m_requestStream.running = false;
+    m_walking = false;
+    Q_EMIT requestsWalked();
+    // What came in meanwhile is walked after the gap.
+    if (m_requestsChanged)
+        m_walkTimer.start();
 }
 
 QCoro::Task<> CloudSyncService::_handleOriginalRequest(CloudJson::Row row)

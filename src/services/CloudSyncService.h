@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -38,7 +39,8 @@ public:
     // No pass of any stream is running (the catch-up included).
     bool isIdle() const
     {
-        return m_catchUpDone && !m_roomStream.running && !m_itemStream.running && !m_requestStream.running;
+        return m_catchUpDone && !m_roomStream.running && !m_itemStream.running && !m_walking &&
+               !m_walkTimer.isActive();
     }
 
     // Tests: drops the subscriptions, the listener and what was sent, so init() can run again.
@@ -56,9 +58,12 @@ Q_SIGNALS:
 
 public:
     static constexpr qint64 FailureNoticeGapMs = 30000;
+    // Walks over the cloud's rows start at most this often: while the mirror writes thousands of
+    // rows, each write comes back as a delivery, and walking every one of them is quadratic.
+    static constexpr int RequestWalkGapMs = 200;
 
 private:
-    CloudSyncService() = default;
+    CloudSyncService();
 
     void _initNotifications();
     QCoro::Task<> _startSyncing();
@@ -87,10 +92,12 @@ private:
     std::unique_ptr<CloudLiveView> m_listener;
     Stream<QList<MemoRoom>> m_roomStream;
     Stream<QList<MemoItem>> m_itemStream;
-    Stream<QList<CloudJson::Row>> m_requestStream;
+    bool m_walking = false;
+    bool m_requestsChanged = false;
     CloudSyncLedger m_roomLedger;
     CloudSyncLedger m_itemLedger;
     bool m_catchUpDone = false;
     QElapsedTimer m_lastNotice;
+    QTimer m_walkTimer;
     quint64 m_run = 0; // bumped by resetForTesting: passes of an earlier run stop
 };
