@@ -21,12 +21,9 @@ void CappedBody::take(QNetworkReply *reply)
 {
     if (m_overflowed)
         return;
-    // One byte past the cap is enough to know the body is too large. Only what has arrived is asked
-    // for: read(n) reserves n bytes first, which for a large cap is a huge allocation per chunk.
+    // One byte past the cap is enough to know the body is too large.
     const qint64 room = m_maxBytes + 1 - m_bytes.size();
-    const qint64 available = reply->bytesAvailable();
-    if (available > 0)
-        m_bytes += reply->read(qMin(room, available));
+    m_bytes += reply->read(room);
     if (m_bytes.size() > m_maxBytes)
         overflow(reply);
 }

@@ -1,6 +1,5 @@
 #include "services/cloud/CloudHttp.h"
 
-#include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
 #include "services/cloud/CloudError.h"
 #include "services/cloud/CloudJson.h"
@@ -9,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace {
@@ -21,6 +21,29 @@ struct ReplyRelease
             if (reply->isRunning())
                 reply->abort();
             reply->deleteLater();
+        }
+    }
+};
+
+// Collects an answer while it arrives and hangs up once it passes the cap. Only the bytes that have
+// arrived are asked for: read(n) reserves n bytes first, and the cap here is large.
+struct Collector
+{
+    QByteArray bytes;
+    bool overflowed = false;
+
+    void take(QNetworkReply *reply)
+    {
+        if (overflowed)
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (available > 0)
+            bytes += reply->read(qMin(CloudHttp::MaxAnswerBytes + 1 - bytes.size(), available));
+        if (bytes.size() > CloudHttp::MaxAnswerBytes) {
+            overflowed = true;
+            bytes.clear();
+            if (reply->isRunning())
+                reply->abort();
         }
     }
 };
@@ -42,27 +65,28 @@ QCoro::Task<CloudHttp::Answer> finish(QString operation, QNetworkReply *started,
                                       std::chrono::milliseconds timeout)
 {
     ReplyRelease release{started};
-    const auto body = CappedBody::attach(started, CloudHttp::MaxAnswerBytes);
+    const auto body = std::make_shared<Collector>();
+    QObject::connect(started, &QNetworkReply::readyRead, started, [started, body]() { body->take(started); });
     const bool finished = co_await qCoro(started).waitForFinished(timeout);
     if (!release.reply)
         throw CloudError(operation, QStringLiteral("request abandoned"));
     QNetworkReply *reply = release.reply;
     if (!finished)
         throw CloudError(operation, QStringLiteral("no answer within %1 ms").arg(timeout.count()));
-    if (body->overflowed())
+    body->take(reply);
+    if (body->overflowed)
         throw CloudError(operation,
                          QStringLiteral("answer larger than %1 bytes").arg(CloudHttp::MaxAnswerBytes));
-    body->finish(reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0)
         throw CloudError(operation, reply->errorString());
     if (status < 200 || status >= 300) {
-        const QString message = serverMessage(body->bytes());
+        const QString message = serverMessage(body->bytes);
         throw CloudError(operation, message.isEmpty()
                                         ? QStringLiteral("HTTP %1").arg(status)
                                         : QStringLiteral("%1 (HTTP %2)").arg(message).arg(status));
     }
-    co_return CloudHttp::Answer{status, body->bytes(), reply->rawHeader(QByteArrayLiteral("Content-Range"))};
+    co_return CloudHttp::Answer{status, body->bytes, reply->rawHeader(QByteArrayLiteral("Content-Range"))};
 }
 } // namespace
 
