@@ -1,13 +1,16 @@
 #include "app/MirelMemoApp.h"
 
+#include "app/NoticePresenter.h"
 #include "components/AnimatedMirelBorder.h"
 #include "platform/Preferences.h"
 #include "screens/ChatListScreen.h"
+#include "services/CloudSyncService.h"
 #include "services/ProfileService.h"
 #include "services/RoomProvider.h"
 #include "services/ThemeProvider.h"
 #include "ui/Fonts.h"
 #include "ui/Navigator.h"
+#include "ui/SnackBar.h"
 #include "ui/ThemeStyle.h"
 
 #include <QApplication>
@@ -32,6 +35,13 @@ MirelMemoApp::MirelMemoApp(QWidget *parent)
     setWindowTitle(QStringLiteral("Mirel Memo"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app_icon.png")));
     restoreGeometryFromPreferences();
+    NoticePresenter::install(this);
+    // The mirror works in the background; when it cannot send, the user hears of it here.
+    connect(&CloudSyncService::instance(), &CloudSyncService::failureNoticed, this,
+            [this](const QString &error) {
+                SnackBar::show(this, QStringLiteral("클라우드 동기화에 실패했습니다: ") + error,
+                               SnackBar::Kind::Error);
+            });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "core/BuildSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
+#include "services/CloudSyncService.h"
 #include "services/ConnectivityService.h"
 #include "services/IntelligenceService.h"
 #include "services/SharingService.h"
@@ -41,6 +42,14 @@ QCoro::Task<> StartupSequence::initServices()
 
     // 5. Intelligence.
     co_await IntelligenceService::instance().initializeAI();
+
+    // 6. The cloud mirror; off without a backend client.
+    try {
+        CloudSyncService::instance().init();
+    } catch (const std::exception &e) {
+        ConsoleLog::line(kMain,
+                         QStringLiteral("CloudSyncService Init Failed: ") + QString::fromUtf8(e.what()));
+    }
 
     // 7. Shares from other apps (unguarded); the launch share waits for the window's navigator.
     SharingService::instance().init();

@@ -302,6 +302,15 @@ QFuture<std::optional<MemoItem>> MirelDatabase::getItemInRoom(qint64 roomId, qin
     });
 }
 
+QFuture<std::optional<MemoItem>> MirelDatabase::getItem(qint64 id)
+{
+    return m_worker->run<std::optional<MemoItem>>([id](SqliteWorker &w) {
+        sqlite3_stmt *s = w.rawStatement(itemSelect(" WHERE \"id\" = ?"));
+        sqlite3_bind_int64(s, 1, id);
+        return readOneItem(s);
+    });
+}
+
 QFuture<MirelDatabase::Items> MirelDatabase::getNewestItemsForRoom(qint64 roomId, int limit)
 {
     return m_worker->run<Items>([roomId, limit](SqliteWorker &w) {

@@ -66,6 +66,8 @@ public:
     QFuture<Items> getItemsForRoom(qint64 roomId);
     // The item with this id if it is in this room: the same record getItemsForRoom would hold for it.
     QFuture<std::optional<MemoItem>> getItemInRoom(qint64 roomId, qint64 id);
+    // The item with this id, whichever room holds it.
+    QFuture<std::optional<MemoItem>> getItem(qint64 id);
     // The newest `limit` items of a room, oldest of them first (the tail of getItemsForRoom).
     QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
     // The oldest `limit` items of a room, oldest first (the head of getItemsForRoom).

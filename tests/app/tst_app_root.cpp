@@ -4,9 +4,11 @@
 #include "components/AnimatedMirelBorder.h"
 #include "core/BuildSettings.h"
 #include "platform/Preferences.h"
+#include "services/CloudSyncService.h"
 #include "services/RoomProvider.h"
 #include "services/ThemeProvider.h"
 #include "support/TestProfile.h"
+#include "ui/SnackBar.h"
 
 #include <QDir>
 #include <QtTest>
@@ -70,6 +72,20 @@ private Q_SLOTS:
                  QColor(0xFA, 0xF9, 0xF6).name());
         QVERIFY(!amberish(QColor(shot.pixel(1, shot.height() / 2))));
         QVERIFY(!amberish(QColor(shot.pixel(shot.width() - 2, shot.height() / 3))));
+    }
+
+    void mirrorFailureIsShownInTheWindow()
+    {
+        MirelMemoApp app;
+        app.resize(420, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        Q_EMIT CloudSyncService::instance().failureNoticed(
+            QStringLiteral("insert into memo_items: HTTP 503"));
+        SnackBar *snack = SnackBar::current(&app);
+        QVERIFY(snack);
+        QCOMPARE(snack->text(),
+                 QStringLiteral("클라우드 동기화에 실패했습니다: insert into memo_items: HTTP 503"));
     }
 
     void darkWindowShowsTheTravellingBorder()

@@ -5,6 +5,7 @@
 #include "core/ConsoleLog.h"
 #include "core/GlobalConfig.h"
 #include "platform/Preferences.h"
+#include "services/CloudSyncService.h"
 #include "services/ConnectivityService.h"
 #include "services/ThemeProvider.h"
 #include "services/cloud/SupabaseClient.h"
@@ -30,7 +31,12 @@ private Q_SLOTS:
         m_profile = std::make_unique<TestProfile>(false);
         SupabaseClient::resetForTesting();
     }
-    void cleanup() { m_profile.reset(); }
+    void cleanup()
+    {
+        CloudSyncService::instance().resetForTesting();
+        SupabaseClient::resetForTesting();
+        m_profile.reset();
+    }
 
     void cloudClientOutcomeIsLoggedAndStartupGoesOn_data()
     {
@@ -88,7 +94,15 @@ private Q_SLOTS:
         const QString bridgeLine = QStringLiteral("--- [CONNECTIVITY] Service initialized ---");
         QVERIFY(lines.indexOf(bridgeLine) != 0);
         lines.removeAll(bridgeLine);
-        QCOMPARE(lines, QStringList({line}));
+        // The mirror starts right after the store: off without a client, else its listener starts
+        // while the catch-up reads the store in the background.
+        const QStringList mirror =
+            client ? QStringList{QStringLiteral("--- [CLOUD SYNC] Initializing Sync Service... ---"),
+                                 QStringLiteral("--- [CLOUD SYNC] Starting Cloud Command Listener... ---")}
+                   : QStringList{
+                         QStringLiteral("--- [CLOUD SYNC] Initializing Sync Service... ---"),
+                         QStringLiteral("--- [CLOUD SYNC] Supabase not initialized. Sync disabled. ---")};
+        QCOMPARE(lines.mid(0, 3), QStringList{line} + mirror);
         QVERIFY(ConnectivityService::exists());
         QVERIFY(!ConnectivityService::instance().isRunning());
         for (const QString &l : log.lines())

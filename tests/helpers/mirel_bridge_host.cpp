@@ -6,8 +6,10 @@
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
 #include "database/MirelDatabase.h"
+#include "services/CloudSyncService.h"
 #include "services/ConnectivityService.h"
 #include "services/bridge/BridgePage.h"
+#include "services/cloud/SupabaseClient.h"
 #include "services/db/DatabaseService.h"
 
 #include <QCoreApplication>
@@ -79,12 +81,20 @@ QCoro::Task<> seedAndStart()
     QImage image(320, 200, QImage::Format_RGB32);
     image.fill(QColor(0xFF, 0x8A, 0x00));
     image.save(picture, "PNG");
-    co_await item(older, picture, QStringLiteral("image"), picture);
+    const qint64 pictureItem = co_await item(older, picture, QStringLiteral("image"), picture);
     co_await item(fav, QStringLiteral("favourite memo"), QStringLiteral("text"), std::nullopt);
 
     g_seed.insert(QStringLiteral("olderRoom"), older);
     g_seed.insert(QStringLiteral("favoriteRoom"), fav);
     g_seed.insert(QStringLiteral("newestRoom"), newest);
+    g_seed.insert(QStringLiteral("olderRoomPicture"), pictureItem);
+
+    const QString cloudUrl = BuildSettings::value(BuildSettings::SupabaseUrl);
+    if (!cloudUrl.isEmpty()) {
+        SupabaseClient::initialize(cloudUrl, BuildSettings::value(BuildSettings::SupabaseKey));
+        CloudSyncService::instance().init();
+    }
+    g_seed.insert(QStringLiteral("cloud"), SupabaseClient::instance() != nullptr);
 
     BuildSettings::setForTesting(BuildSettings::BridgePort, QStringLiteral("0"));
     ConnectivityService &bridge = ConnectivityService::instance();
@@ -113,7 +123,8 @@ int main(int argc, char *argv[])
     AppPaths::setTempDir(dir);
     // The page must not reach for anything off this machine.
     BuildSettings::setForTesting(BridgePage::WebFontsUrlSetting, QString());
-    BuildSettings::setForTesting(BridgePage::SupabaseJsUrlSetting, QString());
+    if (qEnvironmentVariableIsEmpty("MIREL_SUPABASE_JS_URL"))
+        BuildSettings::setForTesting(BridgePage::SupabaseJsUrlSetting, QString());
     DatabaseService::instance().init();
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -3,7 +3,12 @@
 #include "core/JsonInput.h"
 #include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
+#include "services/cloud/CloudError.h"
+#include "services/cloud/CloudHttp.h"
 #include "services/cloud/SupabaseClient.h"
+
+#include <QFile>
+#include <QMimeDatabase>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -103,4 +108,43 @@ QCoro::Task<QString> StorageClient::createSignedUrl(QString bucket, QString path
     if (!signedPath.startsWith(QLatin1Char('/')))
         signedPath.prepend(QLatin1Char('/'));
     co_return base + QStringLiteral("/storage/v1") + signedPath;
+}
+
+QByteArray StorageClient::contentTypeFor(const QString &fileName)
+{
+    static const QMimeDatabase mimes;
+    return mimes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name().toUtf8();
+}
+
+QString StorageClient::publicUrl(const QString &bucket, const QString &path)
+{
+    const SupabaseClient *client = SupabaseClient::instance();
+    if (!client)
+        throw CloudError(QStringLiteral("the cloud backend is not configured"));
+    return withoutTrailingSlashes(client->projectUrl().toString(QUrl::FullyEncoded)) +
+           QStringLiteral("/storage/v1/object/public/") + encodeObjectPath(bucket) + QLatin1Char('/') +
+           encodeObjectPath(path);
+}
+
+QCoro::Task<> StorageClient::upload(QString bucket, QString path, QString localFile,
+                                    std::chrono::milliseconds timeout)
+{
+    const QString operation = QStringLiteral("upload to %1").arg(bucket);
+    const SupabaseClient *client = SupabaseClient::instance();
+    if (!client)
+        throw CloudError(operation, QStringLiteral("the cloud backend is not configured"));
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CloudError(operation, file.errorString());
+    const QString base = withoutTrailingSlashes(client->projectUrl().toString(QUrl::FullyEncoded));
+    QNetworkRequest request =
+        CloudHttp::request(QUrl(base + QStringLiteral("/storage/v1/object/") + encodeObjectPath(bucket) +
+                                    QLatin1Char('/') + encodeObjectPath(path),
+                                QUrl::StrictMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentTypeFor(localFile));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, file.size());
+    request.setRawHeader(QByteArrayLiteral("cache-control"), QByteArrayLiteral("max-age=3600"));
+    request.setRawHeader(QByteArrayLiteral("x-upsert"), QByteArrayLiteral("true"));
+    // `file` lives in this frame until the reply has finished.
+    co_await CloudHttp::sendDevice(operation, "POST", request, &file, timeout);
 }

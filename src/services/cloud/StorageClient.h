@@ -28,6 +28,20 @@ public:
     static QCoro::Task<QString> createSignedUrl(QString bucket, QString path, int expiresInSeconds,
                                                 std::chrono::milliseconds timeout = DefaultTimeout);
 
+    // Stores the file at `localFile` as `path` in `bucket`, replacing an object of that name, with a
+    // cache lifetime of 3600 seconds and the content type its extension implies. The file is read
+    // while it is sent. Raises CloudError ("upload to <bucket>: <server message>").
+    static QCoro::Task<> upload(QString bucket, QString path, QString localFile,
+                                std::chrono::milliseconds timeout = UploadTimeout);
+    static constexpr std::chrono::milliseconds UploadTimeout{600000};
+
+    // The address that downloads `path` of a public `bucket` without credentials (built here, no
+    // request). Raises CloudError when the cloud is not configured.
+    static QString publicUrl(const QString &bucket, const QString &path);
+
+    // "image/jpeg" for "a.JPG"; application/octet-stream when the extension says nothing.
+    static QByteArray contentTypeFor(const QString &fileName);
+
     // Each segment percent-encoded where it leaves [A-Za-z0-9._-]; the slashes between them kept.
     static QString encodeObjectPath(const QString &path);
 };

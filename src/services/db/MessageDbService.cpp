@@ -50,6 +50,11 @@ QFuture<std::optional<MemoItem>> MessageDbService::getItemInRoom(qint64 roomId, 
     return m_db.getItemInRoom(roomId, id);
 }
 
+QFuture<std::optional<MemoItem>> MessageDbService::getItem(qint64 id)
+{
+    return m_db.getItem(id);
+}
+
 QFuture<MessageDbService::Items> MessageDbService::getAllItems()
 {
     return m_db.getAllItems();

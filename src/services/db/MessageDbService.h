@@ -35,6 +35,7 @@ public:
     QFuture<Items> getItemsForRoom(qint64 roomId);
     QFuture<Items> getNewestItemsForRoom(qint64 roomId, int limit);
     QFuture<std::optional<MemoItem>> getItemInRoom(qint64 roomId, qint64 id);
+    QFuture<std::optional<MemoItem>> getItem(qint64 id);
     QFuture<Items> getOldestItemsForRoom(qint64 roomId, int limit);
     QFuture<Items> getAllItems();
     QFuture<int> updateItemContent(qint64 id, const QString &content);
