@@ -27,8 +27,14 @@ QHash<QString, QString> BuildSettings::defaults()
         // Read by the bridge page (BridgePage names them).
         {QStringLiteral("BRIDGE_DISPLAY_NAME"), QStringLiteral("Mirel Memo")},
         {QStringLiteral("BRIDGE_AVATAR_INITIAL"), QStringLiteral("M")},
+        // The browser library of the backend, at one exact version, and the hash it must have: the
+        // page runs it with the bridge's PIN and the backend key at hand, so a changed file on the
+        // CDN is refused by the browser instead of run. A packager who moves the address to another
+        // version sets both (an empty integrity loads whatever the address serves).
         {QStringLiteral("SUPABASE_JS_URL"),
-         QStringLiteral("https://cdn.jsdelivr.net/npm/@supabase/supabase-js@2")},
+         QStringLiteral("https://cdn.jsdelivr.net/npm/@supabase/supabase-js@2.58.0/dist/umd/supabase.js")},
+        {QStringLiteral("SUPABASE_JS_INTEGRITY"),
+         QStringLiteral("sha384-KX6Y/AMIv9qA8TLCDul2JatZWeyrJVgj3Xu/0r30Nr05xO8md1+wHAgtdsRV9LoE")},
         {QStringLiteral("WEB_FONTS_URL"),
          QStringLiteral("https://fonts.googleapis.com/css2?family=Inter:wght@400;600;800&family=Outfit:wght@"
                         "400;700;900&display=swap")},

@@ -82,7 +82,7 @@ after(async () => {
 
 // A page whose phone calls fail as they do when the phone is off the network, opened with a PIN
 // this browser used before, so it goes straight to the cloud.
-async function cloudPage({ blockLibrary = false } = {}) {
+async function cloudPage({ blockLibrary = false, changeLibrary = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   const alerts = [];
@@ -91,6 +91,13 @@ async function cloudPage({ blockLibrary = false } = {}) {
   page.on('pageerror', (e) => errors.push(e));
   await page.route('**/api/**', (route) => route.abort('internetdisconnected'));
   if (blockLibrary) await page.route('**/__static/supabase.js', (route) => route.abort('failed'));
+  if (changeLibrary) {
+    // The same file with one line added, as a tampered CDN would serve it.
+    await page.route('**/__static/supabase.js', async (route) => {
+      const original = await route.fetch();
+      await route.fulfill({ response: original, body: (await original.text()) + '\nwindow.tampered = true;\n' });
+    });
+  }
   await page.goto(info.url + '/');
   await page.evaluate((pin) => localStorage.setItem('mirel_sync_pin', pin), info.pin);
   await page.reload();
@@ -178,13 +185,18 @@ test('asking for the full-size file is answered by the phone and ends with the d
   await context.close();
 });
 
-test('without the browser library the page stays up and the disconnect layer still works', async () => {
-  const { context, page, errors } = await cloudPage({ blockLibrary: true });
-  await page.waitForSelector('#main-layer:not([hidden])');
-  assert.equal(await page.$$eval('.room', (els) => els.length), 0);
-  // No room is open and the phone does not answer: the layer comes up with the next heartbeat.
-  await page.waitForSelector('#disconnect-layer:not([hidden])', { timeout: 5000 });
-  assert.equal(await page.textContent('#disconnect-layer h1'), 'BRIDGE DISCONNECTED');
-  assert.deepEqual(errors, []);
-  await context.close();
-});
+for (const [what, options] of [['cannot be loaded', { blockLibrary: true }],
+  ['is not the expected file', { changeLibrary: true }]]) {
+  test(`when the browser library ${what} the page stays up and the disconnect layer still works`, async () => {
+    const { context, page, errors } = await cloudPage(options);
+    await page.waitForSelector('#main-layer:not([hidden])');
+    assert.equal(await page.$$eval('.room', (els) => els.length), 0);
+    // No room is open and the phone does not answer: the layer comes up with the next heartbeat.
+    await page.waitForSelector('#disconnect-layer:not([hidden])', { timeout: 5000 });
+    assert.equal(await page.textContent('#disconnect-layer h1'), 'BRIDGE DISCONNECTED');
+    // A changed file never ran.
+    assert.equal(await page.evaluate(() => window.tampered === undefined && window.supabase === undefined), true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}

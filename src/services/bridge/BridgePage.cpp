@@ -49,6 +49,8 @@ QByteArray BridgePage::html()
         text.replace("\"__MIREL_SUPABASE_KEY__\"",
                      jsString(BuildSettings::value(BuildSettings::SupabaseKey)));
         text.replace("\"__MIREL_SUPABASE_JS_URL__\"", jsString(BuildSettings::value(SupabaseJsUrlSetting)));
+        text.replace("\"__MIREL_SUPABASE_JS_INTEGRITY__\"",
+                     jsString(BuildSettings::value(SupabaseJsIntegritySetting)));
         text.replace("\"__MIREL_WEB_FONTS_URL__\"", jsString(BuildSettings::value(WebFontsUrlSetting)));
     }
     return text;

@@ -14,5 +14,6 @@ public:
     static constexpr const char *DisplayNameSetting = "BRIDGE_DISPLAY_NAME";
     static constexpr const char *AvatarInitialSetting = "BRIDGE_AVATAR_INITIAL";
     static constexpr const char *SupabaseJsUrlSetting = "SUPABASE_JS_URL";
+    static constexpr const char *SupabaseJsIntegritySetting = "SUPABASE_JS_INTEGRITY";
     static constexpr const char *WebFontsUrlSetting = "WEB_FONTS_URL";
 };
