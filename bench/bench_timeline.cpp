@@ -112,7 +112,7 @@ private:
 struct SendFigures
 {
     std::vector<double> callMs;
-    double messagesMs = 0, setItemsMs = 0;
+    double setItemsMs = 0;
     std::vector<double> firstShownMs;
     std::vector<double> visibleMs;
     std::vector<double> stallMs;
@@ -199,27 +199,24 @@ OpenFigures openRoom(int count, std::vector<double> *scrollFrames, SendFigures *
             sends->callMs.push_back(sendTimer.nsecsElapsed() / 1e6);
             // First on screen as the pending bubble, then replaced by the stored item.
             spinUntil([&]() {
-                const QList<MemoItem> &shown = screen->timeline()->items();
-                return !shown.isEmpty() && shown.first().content == text;
+                const TimelineView *shown = screen->timeline();
+                return shown->count() > 0 && shown->itemAt(0).content == text;
             });
             sends->firstShownMs.push_back(sendTimer.nsecsElapsed() / 1e6);
             spinUntil([&]() {
-                const QList<MemoItem> &shown = screen->timeline()->items();
-                return screen->chat()->pendingItems().isEmpty() && !shown.isEmpty() &&
-                       shown.first().content == text;
+                const TimelineView *shown = screen->timeline();
+                return screen->chat()->pendingItems().isEmpty() && shown->count() > 0 &&
+                       shown->itemAt(0).content == text;
             });
             sends->visibleMs.push_back(sendTimer.nsecsElapsed() / 1e6);
             sends->stallMs.push_back(meter.longestMs);
         }
     }
     if (sends) {
-        // Where the send call's time goes: the list handed over, and the timeline taking it.
+        // Where the send call's time goes: the timeline taking the pending and stored lists.
         QElapsedTimer t;
         t.start();
-        QList<MemoItem> all = screen->chat()->messages();
-        sends->messagesMs = t.nsecsElapsed() / 1e6;
-        t.restart();
-        screen->timeline()->setItems(std::move(all));
+        screen->timeline()->setItems(screen->chat()->pendingItems(), screen->chat()->storedItems());
         sends->setItemsMs = t.nsecsElapsed() / 1e6;
     }
     if (scrollFrames) {
@@ -286,8 +283,7 @@ int main(int argc, char **argv)
                 "%.1f ms, max %.1f ms; the send call itself held the UI thread median %.1f ms\n",
                 percentile(sends.firstShownMs, 0.5), percentile(sends.firstShownMs, 1.0),
                 percentile(sends.callMs, 0.5));
-    std::printf("  of which: the provider's list copied %.1f ms, the timeline taking it %.1f ms\n",
-                sends.messagesMs, sends.setItemsMs);
+    std::printf("  the timeline taking a room of 100,000 items: %.1f ms\n", sends.setItemsMs);
     std::printf("Sending a text into the room of 100,000 items (%zu sends): stored item shown after median "
                 "%.1f ms, max %.1f ms; longest UI-thread stall median %.1f ms, max %.1f ms\n",
                 sends.visibleMs.size(), percentile(sends.visibleMs, 0.5), percentile(sends.visibleMs, 1.0),

@@ -285,9 +285,10 @@ void ChatRoomScreen::refreshTimeline()
         m_body->setCurrentIndex(0);
         return;
     }
-    QList<MemoItem> items = m_chat->messages();
-    m_body->setCurrentIndex(items.isEmpty() ? 1 : 2);
-    m_timeline->setItems(std::move(items));
+    // Pending items go in front of the stored list, which stays shared with the provider.
+    const bool empty = m_chat->pendingItems().isEmpty() && m_chat->storedItems().isEmpty();
+    m_body->setCurrentIndex(empty ? 1 : 2);
+    m_timeline->setItems(m_chat->pendingItems(), m_chat->storedItems());
 }
 
 void ChatRoomScreen::onInputChanged()
@@ -410,9 +411,9 @@ void ChatRoomScreen::showLongPressMenu(qint64 itemId)
         return;
     Haptics::mediumImpact();
     // The latest record of the item: the bubble may have been built from an older one.
-    for (const MemoItem &item : m_timeline->items()) {
-        if (item.id == itemId) {
-            m_actions->showSheet(item);
+    for (int row = 0; row < m_timeline->count(); ++row) {
+        if (m_timeline->itemAt(row).id == itemId) {
+            m_actions->showSheet(m_timeline->itemAt(row));
             return;
         }
     }

@@ -220,6 +220,37 @@ private Q_SLOTS:
                  view->viewport()->height() - TimelineView::EdgePadding);
     }
 
+    void itemsInFrontComeBeforeTheLongListAndLeaveItAsGiven()
+    {
+        // A send puts a pending item in front of the stored list; when it is stored, the stored
+        // list holds it and the front is empty again.
+        auto view = makeView(50);
+        const QList<MemoItem> stored = minuteItems(200);
+        view->setItems({}, stored);
+        QWidget *newestStored = view->rowWidget(0);
+        QVERIFY(newestStored);
+
+        const MemoItem pending = itemAt(-1, stored.first().createdAt.addSecs(30), QStringLiteral("pending"));
+        view->setItems({pending}, stored);
+        QCOMPARE(view->count(), 201);
+        QCOMPARE(view->itemAt(0).content, QStringLiteral("pending"));
+        QCOMPARE(view->itemAt(1).id, stored.first().id);
+        QCOMPARE(view->itemAt(200).id, stored.last().id);
+        QCOMPARE(view->items().size(), 201);
+        QCOMPARE(view->items().first().id, qint64(-1));
+        QCOMPARE(view->rowWidget(1), newestStored); // the stored rows keep their widgets
+        QCOMPARE(view->distanceFromNewest(), 0.0);
+        QCOMPARE(view->rowWidget(0)->geometry().bottom() + 1,
+                 view->viewport()->height() - TimelineView::EdgePadding);
+
+        QList<MemoItem> after = stored;
+        after.prepend(itemAt(10000, pending.createdAt.toDateTime(), QStringLiteral("pending")));
+        view->setItems({}, after);
+        QCOMPARE(view->count(), 201);
+        QCOMPARE(view->itemAt(0).id, qint64(10000));
+        QCOMPARE(view->rowWidget(1), newestStored);
+    }
+
     void aChangedItemGetsAFreshRowAndOthersKeepTheirs()
     {
         auto view = makeView(50);

@@ -86,8 +86,8 @@ int TimelineView::separatorFor(int row) const
     qint8 &known = const_cast<qint8 &>(m_separator[static_cast<size_t>(row)]);
     if (known < 0) {
         const bool oldest = row + 1 >= count();
-        const QDateTime older = oldest ? QDateTime() : m_items.at(row + 1).createdAt.toDateTime();
-        known = TimelineDates::needsSeparator(m_items.at(row).createdAt, oldest ? nullptr : &older) ? 1 : 0;
+        const QDateTime older = oldest ? QDateTime() : itemAt(row + 1).createdAt.toDateTime();
+        known = TimelineDates::needsSeparator(itemAt(row).createdAt, oldest ? nullptr : &older) ? 1 : 0;
     }
     return known == 1 ? separatorHeight() : 0;
 }
@@ -104,7 +104,23 @@ int TimelineView::widgetHeight(QWidget *widget) const
     return widget->sizeHint().height();
 }
 
+QList<MemoItem> TimelineView::items() const
+{
+    if (m_front.isEmpty())
+        return m_items;
+    QList<MemoItem> all;
+    all.reserve(m_front.size() + m_items.size());
+    all.append(m_front);
+    all.append(m_items);
+    return all;
+}
+
 void TimelineView::setItems(QList<MemoItem> newestFirst)
+{
+    setItems({}, std::move(newestFirst));
+}
+
+void TimelineView::setItems(QList<MemoItem> front, QList<MemoItem> newestFirst)
 {
     // What the user looks at stays put: the row at the bottom edge of the viewport keeps its place
     // unless the view sits at the newest end, where it stays.
@@ -115,12 +131,13 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
         const qreal bottom = m_distance - EdgePadding;
         const int row =
             std::min(m_heights.rowAt(static_cast<qint64>(std::max<qreal>(0, bottom))), count() - 1);
-        anchorId = m_items.at(row).id;
+        anchorId = itemAt(row).id;
         anchorOffset = bottom - m_heights.prefix(row);
         anchored = true;
     }
 
     QHash<qint64, const MemoItem *> changedLive;
+    m_front = std::move(front);
     m_items = std::move(newestFirst);
     const int n = count();
     std::vector<int> heights(static_cast<size_t>(n));
@@ -128,7 +145,7 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
     QSet<qint64> present;
     const bool tracksLive = !m_live.isEmpty();
     for (int i = 0; i < n; ++i) {
-        const MemoItem &item = m_items.at(i);
+        const MemoItem &item = itemAt(i);
         if (tracksLive) {
             auto live = m_live.find(item.id);
             if (live != m_live.end()) {
@@ -143,7 +160,7 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
     }
     // Rows seen before know their separator at once, so nothing below the viewport jumps.
     for (int i = 0; i < n; ++i) {
-        if (m_measured.contains(m_items.at(i).id))
+        if (m_measured.contains(itemAt(i).id))
             heights[static_cast<size_t>(i)] += separatorFor(i);
     }
     m_heights.assign(std::move(heights));
@@ -170,7 +187,7 @@ void TimelineView::setItems(QList<MemoItem> newestFirst)
 
     if (anchored) {
         for (int i = 0; i < n; ++i) {
-            if (m_items.at(i).id == anchorId) {
+            if (itemAt(i).id == anchorId) {
                 m_distance = EdgePadding + m_heights.prefix(i) + anchorOffset;
                 break;
             }
@@ -192,7 +209,7 @@ QWidget *TimelineView::rowWidget(int row) const
 {
     if (row < 0 || row >= count())
         return nullptr;
-    auto it = m_live.constFind(m_items.at(row).id);
+    auto it = m_live.constFind(itemAt(row).id);
     return it == m_live.constEnd() ? nullptr : it->widget.data();
 }
 
@@ -223,7 +240,7 @@ void TimelineView::destroyRow(qint64 id)
 
 void TimelineView::measureRow(int row, QWidget *widget)
 {
-    const MemoItem &item = m_items.at(row);
+    const MemoItem &item = itemAt(row);
     const int h = widgetHeight(widget);
     m_measured.insert(item.id, h);
     const int total = h + separatorFor(row);
@@ -251,8 +268,7 @@ void TimelineView::relayout()
         std::vector<int> heights(static_cast<size_t>(count()));
         for (int i = 0; i < count(); ++i) {
             const qint8 sep = m_separator[static_cast<size_t>(i)];
-            heights[static_cast<size_t>(i)] =
-                estimateHeight(m_items.at(i)) + (sep == 1 ? separatorHeight() : 0);
+            heights[static_cast<size_t>(i)] = estimateHeight(itemAt(i)) + (sep == 1 ? separatorHeight() : 0);
         }
         m_heights.assign(std::move(heights));
     }
@@ -270,7 +286,7 @@ void TimelineView::relayout()
         last = std::min(m_heights.rowAt(static_cast<qint64>(std::max<qreal>(0, high))), n - 1);
         bool grew = false;
         for (int row = first; row <= last; ++row) {
-            const MemoItem &item = m_items.at(row);
+            const MemoItem &item = itemAt(row);
             auto live = m_live.find(item.id);
             if (live != m_live.end() && live->widget) {
                 if (!m_measured.contains(item.id)) {
@@ -298,7 +314,7 @@ void TimelineView::relayout()
     // Rows that left the window give their widgets (and the resources those hold) back.
     QSet<qint64> keep;
     for (int row = first; row <= last; ++row)
-        keep.insert(m_items.at(row).id);
+        keep.insert(itemAt(row).id);
     const QList<qint64> liveIds = m_live.keys();
     for (qint64 id : liveIds) {
         if (!keep.contains(id))
@@ -328,7 +344,7 @@ void TimelineView::placeWidgets()
 {
     const int vh = viewport()->height();
     for (int row = m_first; row <= m_last && row < count(); ++row) {
-        auto it = m_live.constFind(m_items.at(row).id);
+        auto it = m_live.constFind(itemAt(row).id);
         if (it == m_live.constEnd() || !it->widget)
             continue;
         const QRect rect = rowRect(row);
@@ -432,7 +448,7 @@ void TimelineView::paintEvent(QPaintEvent *)
         const QRect rect = rowRect(row);
         if (rect.bottom() < 0 || rect.top() > viewport()->height())
             continue;
-        const MemoItem &item = m_items.at(row);
+        const MemoItem &item = itemAt(row);
         const QString text = TimelineDates::label(item.createdAt);
         const int capsuleH = fm.height() + 2 * CapsulePadY;
         const int capsuleW = fm.horizontalAdvance(text) + 2 * CapsulePadX;

@@ -44,11 +44,21 @@ public:
     void setRowUpdater(RowUpdater updater) { m_updater = std::move(updater); }
     // The items, newest first. Rows whose item is unchanged keep their widget (and its state).
     void setItems(QList<MemoItem> newestFirst);
-    const QList<MemoItem> &items() const { return m_items; }
+    // The same with a few items in front of a long list, both newest first: the items still being
+    // saved before the stored ones. The long list is kept as given (shared), so a room of 100,000
+    // items is not copied record by record whenever a send adds one in front.
+    void setItems(QList<MemoItem> front, QList<MemoItem> newestFirst);
+    // Row `row` (0 = newest).
+    const MemoItem &itemAt(int row) const
+    {
+        return row < m_front.size() ? m_front.at(row) : m_items.at(row - static_cast<int>(m_front.size()));
+    }
+    // All items, newest first (a copy when some are in front).
+    QList<MemoItem> items() const;
     // Drops every row widget and measure, so the next setItems() builds all rows afresh (the rows
     // depend on more than their item, such as a search query).
     void resetRows();
-    int count() const { return static_cast<int>(m_items.size()); }
+    int count() const { return static_cast<int>(m_front.size() + m_items.size()); }
 
     // Distance in pixels between the viewport's bottom edge and the newest row's end (top-down: between
     // the viewport's top edge and the list's start).
@@ -95,6 +105,7 @@ private:
 
     RowFactory m_factory;
     RowUpdater m_updater;
+    QList<MemoItem> m_front;
     QList<MemoItem> m_items;
     HeightIndex m_heights;
     // Per row: -1 not known yet, 0 no separator, 1 separator.
