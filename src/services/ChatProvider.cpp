@@ -8,9 +8,11 @@
 #include "utils/MediaUtil.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 QString errorText(const std::exception &e)
@@ -72,9 +74,13 @@ void ChatProvider::loadMessages(qint64 roomId)
         [this](const QList<MemoItem> &newestFirst) {
             m_watchDelivered = true;
             m_pendingItems.clear();
-            m_storedItems = newestFirst;
+            QList<MemoItem> previous = std::exchange(m_storedItems, newestFirst);
             m_isLoading = false;
             notify();
+            // Once the timeline has let go of it too, the previous list of a large room is only
+            // ours: dropping 100,000 records is a pool thread's work, not a frame's.
+            if (previous.size() > ReleaseAsideFrom)
+                (void)QtConcurrent::run([](QList<MemoItem> list) { list = {}; }, std::move(previous));
         },
         [](const QString &error) { ConsoleLog::debug(QStringLiteral("Timeline watch failed: ") + error); });
 }

@@ -20,6 +20,8 @@ class ChatProvider : public QObject
 {
     Q_OBJECT
 public:
+    // A replaced stored list longer than this is dropped on a pool thread.
+    static constexpr qsizetype ReleaseAsideFrom = 2000;
     // Asynchronous producer of the path of the file to store (for pictures and files: the kept copy).
     using PathProducer = std::function<QCoro::Task<QString>()>;
 
