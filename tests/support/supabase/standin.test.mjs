@@ -85,7 +85,11 @@ test('upload with upsert, public address and signed address that expires', async
   assert.equal(ok.status, 200);
   assert.deepEqual([...Buffer.from(await ok.arrayBuffer())], [0xff, 0xd8, 0xff]);
 
-  const forged = signed.data.signedUrl.replace(/.$/, (c) => (c === 'A' ? 'B' : 'A'));
+  // One character inside the token's signature changed. (Not the last one: its low bits are
+  // padding, so some changes there decode to the same signature.)
+  const url = signed.data.signedUrl;
+  const at = url.length - 5;
+  const forged = url.slice(0, at) + (url[at] === 'A' ? 'B' : 'A') + url.slice(at + 1);
   assert.equal((await fetch(forged)).status, 400);
   const otherPath = signed.data.signedUrl.replace('thumb_3', 'thumb_4');
   assert.equal((await fetch(otherPath)).status, 400);
