@@ -2,6 +2,7 @@
 // item in a bubble, and a search keystroke in a room of 100,000 items. Each beside an honest floor
 // printed in the same run. Prints figures; asserts nothing.
 // Run: QT_QPA_PLATFORM=offscreen ./build/bench/bench_longtext
+#include "BenchWait.h"
 #include "components/chat/ChatBubble.h"
 #include "components/chat/FullTextDialog.h"
 #include "components/chat/MessageActionSheet.h"
@@ -31,24 +32,11 @@
 #include <vector>
 
 namespace {
-template <typename T> T wait(QFuture<T> f)
-{
-    if (!f.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> w;
-        QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        w.setFuture(f);
-        loop.exec();
-    }
-    return f.result();
-}
+using BenchWait::wait;
 
 void spinUntil(const std::function<bool()> &done, int timeoutMs = 120000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    BenchWait::spinUntil(done, timeoutMs, 2);
 }
 
 // Notes the first paint of a widget.

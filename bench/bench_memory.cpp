@@ -2,6 +2,7 @@
 // Heap bytes in use are read from the allocator (mallinfo2) before and after, so the figure is what
 // the records hold, not what the process happened to reserve. Printed, never asserted.
 // Run: ./build/bench/bench_memory
+#include "BenchWait.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "database/MirelDatabase.h"
@@ -20,17 +21,7 @@ namespace {
 
 constexpr int RoomSize = 100000;
 
-template <typename T> T wait(QFuture<T> f)
-{
-    if (!f.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> w;
-        QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        w.setFuture(f);
-        loop.exec();
-    }
-    return f.result();
-}
+using BenchWait::wait;
 
 size_t heapInUse()
 {

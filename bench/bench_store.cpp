@@ -1,5 +1,6 @@
 // The cost of the store beside the same SQL run directly through sqlite3 in this process.
 // Figures are printed, never asserted. Run: ./build/bench/bench_store
+#include "BenchWait.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "database/MirelDatabase.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-template <typename T> T wait(QFuture<T> f)
-{
-    if (!f.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> w;
-        QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        w.setFuture(f);
-        loop.exec();
-    }
-    return f.result();
-}
+using BenchWait::wait;
 
 qint64 makeRoom(MirelDatabase &db)
 {

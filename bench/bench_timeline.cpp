@@ -1,5 +1,6 @@
 // Opening a room and scrolling its timeline: a room of 100,000 items beside one of 100.
 // Prints figures; asserts nothing. Run: QT_QPA_PLATFORM=offscreen ./build/bench/bench_timeline
+#include "BenchWait.h"
 #include "components/chat/TimelineView.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
@@ -25,17 +26,7 @@
 
 namespace {
 
-template <typename T> T wait(QFuture<T> f)
-{
-    if (!f.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> w;
-        QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        w.setFuture(f);
-        loop.exec();
-    }
-    return f.result();
-}
+using BenchWait::wait;
 
 double rssMiB()
 {
@@ -146,10 +137,7 @@ private:
 
 void spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    BenchWait::spinUntil(done, timeoutMs);
 }
 
 OpenFigures openRoom(int count, std::vector<double> *scrollFrames, SendFigures *sends = nullptr)

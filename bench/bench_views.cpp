@@ -3,6 +3,7 @@
 // time the UI thread did not get back to its event loop while loading).
 // Prints figures; asserts nothing. "--frames N" times only the N-room galaxy frame. Run:
 // QT_QPA_PLATFORM=offscreen ./build/bench/bench_views
+#include "BenchWait.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "database/MirelDatabase.h"
@@ -35,25 +36,9 @@
 namespace {
 constexpr QSize kWindow(1280, 800);
 
-template <typename T> T wait(QFuture<T> f)
-{
-    if (!f.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> w;
-        QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        w.setFuture(f);
-        loop.exec();
-    }
-    return f.result();
-}
+using BenchWait::wait;
 
-void spinUntil(const std::function<bool()> &done, int timeoutMs = 120000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using BenchWait::spinUntil;
 
 double percentile(std::vector<double> v, double p)
 {
