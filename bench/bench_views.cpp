@@ -171,6 +171,23 @@ double plainReadMs(const QString &path)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The calendar's own floor: SQLite stepping every item's creation time into a plain array.
+double plainTimesMs(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT created_at FROM memo_items;", -1, &st, nullptr);
+    std::vector<qint64> times;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        times.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return t.nsecsElapsed() / 1e6;
+}
+
 double threadCpuMs()
 {
     timespec ts{};
@@ -272,6 +289,43 @@ OpenFigures openScreen(const std::function<Screen *()> &make, Loaded loaded)
     QCoreApplication::processEvents();
     return f;
 }
+struct DaySelect
+{
+    double medianMs = 0, maxMs = 0, stallMs = 0;
+};
+
+// Selects ten days that have items, one after another, on an open calendar: the time until each
+// day's cards are shown, and the longest stall of the UI thread over all of them.
+DaySelect selectDays(const KnowledgeDayMap::Counts &days)
+{
+    auto *screen = new KnowledgeCalendarScreen;
+    bool loaded = false;
+    QObject::connect(screen, &KnowledgeCalendarScreen::loaded, [&loaded]() { loaded = true; });
+    screen->resize(kWindow);
+    screen->show();
+    spinUntil([&]() { return loaded; });
+    QList<QDate> keys = days.keys();
+    std::sort(keys.begin(), keys.end());
+    std::vector<double> times;
+    StallWatch stalls;
+    stalls.start();
+    for (int i = 0; i < 10 && i < keys.size(); ++i) {
+        const QDate day = keys[i * keys.size() / 10];
+        bool shown = false;
+        const auto c = QObject::connect(screen, &KnowledgeCalendarScreen::dayShown,
+                                        [&shown, day](QDate d) { shown = shown || d == day; });
+        QElapsedTimer t;
+        t.start();
+        screen->selectDay(day, day);
+        spinUntil([&]() { return shown; });
+        times.push_back(t.nsecsElapsed() / 1e6);
+        QObject::disconnect(c);
+    }
+    stalls.stop();
+    delete screen;
+    QCoreApplication::processEvents();
+    return {percentile(times, 0.5), percentile(times, 1.0), stalls.longestMs()};
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -319,13 +373,13 @@ int main(int argc, char **argv)
     RoomProvider provider;
     spinUntil([&]() { return provider.isReady(); });
 
-    QList<MemoItem> all = wait(db.getAllItems());
-    QElapsedTimer groupTimer;
-    groupTimer.start();
-    const KnowledgeDayMap::Days days = KnowledgeDayMap::group(all);
-    const double groupMs = groupTimer.nsecsElapsed() / 1e6;
+    QList<qint64> times = wait(db.getItemCreationTimes());
+    QElapsedTimer countTimer;
+    countTimer.start();
+    const KnowledgeDayMap::Counts days = KnowledgeDayMap::count(std::move(times));
+    const double countMs = countTimer.nsecsElapsed() / 1e6;
     const double floorRead = plainReadMs(AppPaths::databasePath());
-    all.clear();
+    const double floorTimes = plainTimesMs(AppPaths::databasePath());
 
     // A warm-up of each so both meet loaded fonts and a warm page cache.
     openScreen<GalaxyViewScreen>([&]() { return new GalaxyViewScreen(&provider); },
@@ -336,6 +390,8 @@ int main(int argc, char **argv)
                                         &KnowledgeCalendarScreen::loaded);
     const OpenFigures calendar = openScreen<KnowledgeCalendarScreen>(
         []() { return new KnowledgeCalendarScreen; }, &KnowledgeCalendarScreen::loaded);
+
+    const DaySelect daySelect = selectDays(days);
 
     std::printf("Store of %d items in %d rooms (%lld days with items):\n", kItems, int(rooms.size()),
                 qlonglong(days.size()));
@@ -349,7 +405,12 @@ int main(int argc, char **argv)
                 calendar.loadedFrameMs);
     std::printf("  floor: plain SQL read of every item with its text %7.1f ms (calendar loaded = %.1fx)\n",
                 floorRead, calendar.loadedMs / std::max(0.01, floorRead));
-    std::printf("  grouping by day, if done on the UI thread, would stall it %6.1f ms\n", groupMs);
+    std::printf("  floor: plain SQL step of every creation time %7.1f ms (calendar loaded = %.1fx)\n",
+                floorTimes, calendar.loadedMs / std::max(0.01, floorTimes));
+    std::printf("  calendar: selecting another day, cards shown after median %6.1f ms (max %.1f), longest UI "
+                "stall %6.1f ms\n",
+                daySelect.medianMs, daySelect.maxMs, daySelect.stallMs);
+    std::printf("  counting the items by local day (on a pool thread) %6.1f ms\n", countMs);
     std::fflush(stdout);
     DatabaseService::resetForTesting();
     return 0;

@@ -282,6 +282,23 @@ QFuture<qint64> MirelDatabase::countItems()
     });
 }
 
+QFuture<QList<qint64>> MirelDatabase::getItemCreationTimes()
+{
+    return m_worker->run<QList<qint64>>([](SqliteWorker &w) {
+        return readInt64s(w.rawStatement("SELECT \"created_at\" FROM \"memo_items\";"));
+    });
+}
+
+QFuture<MirelDatabase::Items> MirelDatabase::getItemsCreatedBetween(qint64 fromSecs, qint64 toSecs)
+{
+    return m_worker->run<Items>([fromSecs, toSecs](SqliteWorker &w) {
+        sqlite3_stmt *s = w.rawStatement(itemSelect(" WHERE \"created_at\" >= ? AND \"created_at\" < ?"));
+        sqlite3_bind_int64(s, 1, fromSecs);
+        sqlite3_bind_int64(s, 2, toSecs);
+        return readItems(s);
+    });
+}
+
 QFuture<MirelDatabase::Items> MirelDatabase::getItemsForRoom(qint64 roomId)
 {
     return m_worker->run<Items>([roomId](SqliteWorker &w) {

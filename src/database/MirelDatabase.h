@@ -63,6 +63,11 @@ public:
     QFuture<QByteArray> getAllAsJson();
     // How many items the store holds (all rooms), counted by SQLite.
     QFuture<qint64> countItems();
+    // The creation time of every item, in Unix seconds (in no particular order): one number a row
+    // instead of a record, for views that only need to know when things were written.
+    QFuture<QList<qint64>> getItemCreationTimes();
+    // The items created in [fromSecs, toSecs), in getAllItems' order.
+    QFuture<Items> getItemsCreatedBetween(qint64 fromSecs, qint64 toSecs);
     QFuture<Items> getItemsForRoom(qint64 roomId);
     // The item with this id if it is in this room: the same record getItemsForRoom would hold for it.
     QFuture<std::optional<MemoItem>> getItemInRoom(qint64 roomId, qint64 id);

@@ -143,6 +143,18 @@ QList<MemoItem> readItems(sqlite3_stmt *stmt)
     return out;
 }
 
+QList<qint64> readInt64s(sqlite3_stmt *stmt)
+{
+    ResetOnExit reset{stmt};
+    QList<qint64> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out.append(sqlite3_column_int64(stmt, 0));
+    if (rc != SQLITE_DONE)
+        throwStepError(stmt, rc);
+    return out;
+}
+
 std::optional<MemoItem> readOneItem(sqlite3_stmt *stmt)
 {
     ResetOnExit reset{stmt};

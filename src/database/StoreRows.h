@@ -26,6 +26,8 @@ QList<MemoRoom> readRooms(SQLite::Statement &stmt);
 MemoItem readItem(sqlite3_stmt *stmt);
 // Steps the statement to its end (and resets it, also on failure); SQL errors are thrown.
 QList<MemoItem> readItems(sqlite3_stmt *stmt);
+// The first column of every row, as integers.
+QList<qint64> readInt64s(sqlite3_stmt *stmt);
 // The one row the statement yields, if any (the statement is reset afterwards).
 std::optional<MemoItem> readOneItem(sqlite3_stmt *stmt);
 

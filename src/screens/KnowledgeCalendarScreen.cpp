@@ -5,7 +5,6 @@
 #include "components/KnowledgeMonthGrid.h"
 #include "components/LoadingSpinner.h"
 #include "core/ConsoleLog.h"
-#include "core/FutureResult.h"
 #include "platform/Haptics.h"
 #include "services/db/DatabaseService.h"
 #include "services/db/MessageDbService.h"
@@ -60,10 +59,7 @@ KnowledgeCalendarScreen::KnowledgeCalendarScreen(QWidget *parent)
 
     m_grid->setFocusedDay(_focusedDay);
     m_grid->setSelectedDay(_selectedDay);
-    m_grid->setEventCount([this](QDate day) {
-        const auto it = _events.constFind(day);
-        return it == _events.constEnd() ? 0 : int(it->size());
-    });
+    m_grid->setEventCount([this](QDate day) { return eventCount(day); });
     connect(m_grid, &KnowledgeMonthGrid::daySelected, this, &KnowledgeCalendarScreen::selectDay);
     connect(m_grid, &KnowledgeMonthGrid::pageChanged, this, [this](QDate focused) { _focusedDay = focused; });
 
@@ -108,10 +104,7 @@ KnowledgeCalendarScreen::KnowledgeCalendarScreen(QWidget *parent)
     QTimer::singleShot(0, this, [this]() { _loadEvents(); });
 }
 
-KnowledgeCalendarScreen::~KnowledgeCalendarScreen()
-{
-    KnowledgeDayMap::releaseInBackground(std::move(_events));
-}
+KnowledgeCalendarScreen::~KnowledgeCalendarScreen() = default;
 
 void KnowledgeCalendarScreen::paintEvent(QPaintEvent *)
 {
@@ -141,9 +134,14 @@ QWidget *KnowledgeCalendarScreen::buildEmptyState()
     return empty;
 }
 
+int KnowledgeCalendarScreen::eventCount(QDate day) const
+{
+    return _dayCounts.value(day);
+}
+
 QList<MemoItem> KnowledgeCalendarScreen::_getEventsForDay(QDate day) const
 {
-    return _events.value(day);
+    return day == _cardsDay ? _cards : QList<MemoItem>();
 }
 
 QString KnowledgeCalendarScreen::captionText() const
@@ -155,7 +153,7 @@ QString KnowledgeCalendarScreen::captionText() const
 
 QString KnowledgeCalendarScreen::countText() const
 {
-    return QString::number(_getEventsForDay(_selectedDay).size()) + QStringLiteral("개");
+    return QString::number(eventCount(_selectedDay)) + QStringLiteral("개");
 }
 
 KnowledgeCalendarScreen::Body KnowledgeCalendarScreen::body() const
@@ -180,46 +178,90 @@ void KnowledgeCalendarScreen::rebuild()
         m_body->setCurrentIndex(int(Body::Loading));
         return;
     }
-    QList<MemoItem> day = _getEventsForDay(_selectedDay);
-    if (day.isEmpty()) {
+    if (eventCount(_selectedDay) == 0) {
+        ++_dayReads; // a read still under way for an earlier day is of no use now
         m_list->setItems({}, {});
         m_body->setCurrentIndex(int(Body::Empty));
         return;
     }
-    m_list->setItems(std::move(day), _roomTitles);
+    if (_cardsDay != _selectedDay) {
+        // The read takes a few milliseconds: the body stays as it is until the cards are here, rather
+        // than flashing a spinner.
+        _readSelectedDay();
+        return;
+    }
+    m_list->setItems(_cards, _roomTitles);
     m_body->setCurrentIndex(int(Body::Cards));
+}
+
+void KnowledgeCalendarScreen::showFailure()
+{
+    // Said in words rather than a spinner that never stops.
+    _isLoading = false;
+    m_list->setItems({}, {});
+    m_body->setCurrentIndex(int(Body::Empty));
+    SnackBar::show(this, LoadFailedText, SnackBar::Kind::Error);
+}
+
+QCoro::Task<> KnowledgeCalendarScreen::_readSelectedDay()
+{
+    QPointer<KnowledgeCalendarScreen> self(this);
+    const quint64 read = ++_dayReads;
+    const QDate day = _selectedDay;
+    const auto [first, next] = KnowledgeDayMap::bounds(day);
+    QList<MemoItem> cards;
+    try {
+        cards = co_await DatabaseService::instance().message().getItemsCreatedBetween(first, next);
+    } catch (const std::exception &e) {
+        ConsoleLog::debug(QStringLiteral("Calendar day read failed: ") + QString::fromUtf8(e.what()));
+        if (self && read == _dayReads)
+            showFailure();
+        co_return;
+    }
+    if (!self || read != _dayReads)
+        co_return;
+    _cardsDay = day;
+    _cards = std::move(cards);
+    rebuild();
+    Q_EMIT dayShown(day);
 }
 
 QCoro::Task<> KnowledgeCalendarScreen::_loadEvents()
 {
     QPointer<KnowledgeCalendarScreen> self(this);
-    KnowledgeDayMap::Days days;
+    KnowledgeDayMap::Counts counts;
     QHash<qint64, QString> titles;
+    QList<MemoItem> cards;
+    const QDate day = _selectedDay;
     try {
-        QList<MemoItem> items = co_await takeResult(DatabaseService::instance().message().getAllItems());
+        QFuture<QList<qint64>> timesRead = DatabaseService::instance().message().getItemCreationTimes();
+        QList<qint64> times = co_await timesRead;
         QFuture<QList<MemoRoom>> roomsRead = DatabaseService::instance().room().getAllRooms();
+        // Counting sorts the times and looks up each day's bounds: off the UI thread.
+        QFuture<KnowledgeDayMap::Counts> counting = KnowledgeDayMap::countInBackground(std::move(times));
         const QList<MemoRoom> rooms = co_await roomsRead;
         for (const MemoRoom &room : rooms)
             titles.insert(room.id, room.title);
-        // Grouping a large store takes longer than a frame: it runs on a pool thread.
-        QFuture<KnowledgeDayMap::Days> grouping = KnowledgeDayMap::groupInBackground(std::move(items));
-        days = co_await grouping;
+        counts = co_await counting;
+        // The opening day's cards come with the rest, so the loaded screen appears in one step.
+        if (counts.value(day) > 0) {
+            const auto [first, next] = KnowledgeDayMap::bounds(day);
+            cards = co_await DatabaseService::instance().message().getItemsCreatedBetween(first, next);
+        }
     } catch (const std::exception &e) {
         ConsoleLog::debug(QStringLiteral("Calendar load failed: ") + QString::fromUtf8(e.what()));
-        if (self) {
-            // Said in words rather than a spinner that never stops.
-            _isLoading = false;
-            rebuild();
-            SnackBar::show(this, LoadFailedText, SnackBar::Kind::Error);
-        }
+        if (self)
+            showFailure();
         co_return;
     }
-    if (!self) {
-        KnowledgeDayMap::releaseInBackground(std::move(days));
+    if (!self)
         co_return;
-    }
-    _events = std::move(days);
+    _dayCounts = std::move(counts);
     _roomTitles = std::move(titles);
+    if (_selectedDay == day) {
+        _cardsDay = day;
+        _cards = std::move(cards);
+    }
     _isLoading = false;
     m_grid->update();
     rebuild();

@@ -17,8 +17,9 @@ class QLabel;
 class QStackedWidget;
 
 // "지식 성장 캘린더": a month calendar marking the days on which items were created, and the cards
-// of the selected day's items below it. Reads every item and room once when it opens; the items are
-// grouped by day on a pool thread so that a large store does not stall the window.
+// of the selected day's items below it. When it opens it reads every item's creation time (not the
+// items) and counts them by day on a pool thread, so that a large store neither stalls the window
+// nor sits in memory; the cards of a day are read when the day is selected.
 class KnowledgeCalendarScreen : public QWidget
 {
     Q_OBJECT
@@ -35,7 +36,9 @@ public:
     bool isLoading() const { return _isLoading; }
     QDate selectedDay() const { return _selectedDay; }
     QDate focusedDay() const { return _focusedDay; }
-    // The items of a day (an empty list when it has none).
+    // How many items were created on a day: the markers and the count of the caption row.
+    int eventCount(QDate day) const;
+    // The cards of a day once read: the selected day's items when they have arrived, otherwise empty.
     QList<MemoItem> _getEventsForDay(QDate day) const;
     // "yyyy년 MM월 dd일 기록" and "N개" of the caption row.
     QString captionText() const;
@@ -57,18 +60,27 @@ public:
 
 Q_SIGNALS:
     void loaded();
+    // The selected day's cards are read and shown.
+    void dayShown(QDate day);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QCoro::Task<> _loadEvents();
+    QCoro::Task<> _readSelectedDay();
     void rebuild();
+    void showFailure();
     QWidget *buildEmptyState();
 
     QDate _focusedDay;
     QDate _selectedDay;
-    KnowledgeDayMap::Days _events;
+    KnowledgeDayMap::Counts _dayCounts;
+    // The cards of _cardsDay, as last read.
+    QDate _cardsDay;
+    QList<MemoItem> _cards;
+    // Tells a day's read whether a later selection has overtaken it.
+    quint64 _dayReads = 0;
     QHash<qint64, QString> _roomTitles;
     bool _isLoading = true;
 

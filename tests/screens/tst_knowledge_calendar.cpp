@@ -93,13 +93,50 @@ private Q_SLOTS:
         addItemAt(room, "midnight", local(2025, 3, 10, 0, 0));
         addItemAt(room, "morning", local(2025, 3, 10, 9, 30));
         open();
+        QCOMPARE(m_screen->eventCount(QDate(2025, 3, 9)), 1);
+        QCOMPARE(m_screen->eventCount(QDate(2025, 3, 10)), 2);
+        QCOMPARE(m_screen->eventCount(QDate(2025, 3, 11)), 0);
+        QCOMPARE(KnowledgeDayMap::dayKey(local(2025, 3, 9, 23, 59).toUTC()), QDate(2025, 3, 9));
+
+        // The cards read for a selected day are the same day's.
+        QSignalSpy shown(m_screen, &KnowledgeCalendarScreen::dayShown);
+        m_screen->selectDay(QDate(2025, 3, 9), QDate(2025, 3, 9));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
         const QList<MemoItem> ninth = m_screen->_getEventsForDay(QDate(2025, 3, 9));
         QCOMPARE(ninth.size(), 1);
         QCOMPARE(ninth.first().content, QString("late"));
-        const QList<MemoItem> tenth = m_screen->_getEventsForDay(QDate(2025, 3, 10));
-        QCOMPARE(tenth.size(), 2);
-        QCOMPARE(KnowledgeDayMap::dayKey(local(2025, 3, 9, 23, 59).toUTC()), QDate(2025, 3, 9));
-        QVERIFY(m_screen->_getEventsForDay(QDate(2025, 3, 11)).isEmpty());
+        m_screen->selectDay(QDate(2025, 3, 10), QDate(2025, 3, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 10000);
+        QStringList tenth;
+        for (const MemoItem &item : m_screen->_getEventsForDay(QDate(2025, 3, 10)))
+            tenth << item.content;
+        QCOMPARE(tenth, QStringList({"midnight", "morning"}));
+    }
+
+    // Counting by day caches each day's bounds: a day of 23 or 25 hours (the clock changes in Los
+    // Angeles on 9 March and 2 November 2025) must still end at its own midnight.
+    void dayCountsFollowLocalDaysAcrossClockChanges()
+    {
+        const QList<QDateTime> times = {
+            local(2025, 11, 2, 23, 30), local(2025, 3, 9, 23, 59),  local(2025, 11, 3, 0, 0),
+            local(2025, 11, 2, 0, 0),   local(2025, 3, 9, 1, 59),   local(2025, 3, 9, 3, 0),
+            local(2025, 3, 10, 0, 0),   local(2025, 11, 1, 23, 59), local(2025, 11, 2, 1, 30),
+        };
+        QList<qint64> secs;
+        for (const QDateTime &t : times)
+            secs << t.toSecsSinceEpoch();
+        secs << local(2025, 11, 2, 1, 30).toSecsSinceEpoch() + 3600; // the second 01:30 of that night
+        const KnowledgeDayMap::Counts counts = KnowledgeDayMap::count(secs);
+        const KnowledgeDayMap::Counts expected = {{QDate(2025, 3, 9), 3},
+                                                  {QDate(2025, 3, 10), 1},
+                                                  {QDate(2025, 11, 1), 1},
+                                                  {QDate(2025, 11, 2), 4},
+                                                  {QDate(2025, 11, 3), 1}};
+        QCOMPARE(counts, expected);
+        QCOMPARE(KnowledgeDayMap::bounds(QDate(2025, 11, 2)).second -
+                     KnowledgeDayMap::bounds(QDate(2025, 11, 2)).first,
+                 qint64(25 * 3600));
+        QVERIFY(KnowledgeDayMap::count({}).isEmpty());
     }
 
     void aBusyDayShowsThreeMarkersAndItsCards()
@@ -120,12 +157,12 @@ private Q_SLOTS:
         clickDay(day);
         QCOMPARE(m_screen->selectedDay(), day);
         QCOMPARE(m_screen->countText(), QString("5개"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->body(), KnowledgeCalendarScreen::Body::Cards, 10000);
         QCOMPARE(m_screen->findChild<QLabel *>("calendarCount")->text(), QString("5개"));
         QCOMPARE(m_screen->findChild<QLabel *>("calendarCaption")->text(),
                  day.toString("yyyy") + "년 " + day.toString("MM") + "월 " + day.toString("dd") + "일 기록");
-        QCOMPARE(m_screen->body(), KnowledgeCalendarScreen::Body::Cards);
         CalendarDayList *list = m_screen->dayList();
-        QCOMPARE(list->items().size(), 5);
+        QTRY_COMPARE(list->items().size(), 5);
         QCOMPARE(list->tagText(0), QString("독서"));
         QCOMPARE(list->timeText(0), QString("08:00"));
         QCOMPARE(list->timeText(4), QString("12:20"));

@@ -60,6 +60,16 @@ QFuture<MessageDbService::Items> MessageDbService::getAllItems()
     return m_db.getAllItems();
 }
 
+QFuture<QList<qint64>> MessageDbService::getItemCreationTimes()
+{
+    return m_db.getItemCreationTimes();
+}
+
+QFuture<MessageDbService::Items> MessageDbService::getItemsCreatedBetween(qint64 fromSecs, qint64 toSecs)
+{
+    return m_db.getItemsCreatedBetween(fromSecs, toSecs);
+}
+
 QFuture<int> MessageDbService::updateItemContent(qint64 id, const QString &content)
 {
     return m_db.updateItemContent(id, content);

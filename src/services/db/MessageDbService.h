@@ -38,6 +38,8 @@ public:
     QFuture<std::optional<MemoItem>> getItem(qint64 id);
     QFuture<Items> getOldestItemsForRoom(qint64 roomId, int limit);
     QFuture<Items> getAllItems();
+    QFuture<QList<qint64>> getItemCreationTimes();
+    QFuture<Items> getItemsCreatedBetween(qint64 fromSecs, qint64 toSecs);
     QFuture<int> updateItemContent(qint64 id, const QString &content);
     QFuture<int> updateItemCloudUrl(qint64 id, const std::optional<QString> &objectName);
     QFuture<void> addReaction(qint64 id, const QString &reaction);
