@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "database/MirelDatabase.h"
+#include "database/connection/SqliteWorker.h"
 #include "services/ChatProvider.h"
 #include "services/db/DatabaseService.h"
 
@@ -120,6 +121,13 @@ void measure(const char *name, QString (*textOf)(int))
     QCoreApplication::processEvents();
     const QList<MemoItem> shown = chat->messages();
     const size_t openRoom = heapInUse() - before;
+    // Part of what the open room adds is SQLite's page cache, filled by reading the room.
+    const int pageCache = wait(db.worker().run<int>([](SqliteWorker &w) {
+        int used = 0;
+        int highest = 0;
+        sqlite3_db_status(w.db().getHandle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        return used;
+    }));
     delete chat;
     size_t texts = 0;
     size_t storeList = 0;
@@ -132,6 +140,8 @@ void measure(const char *name, QString (*textOf)(int))
     std::printf("%s: %d items, texts %.1f MiB (UTF-16)\n", name, RoomSize, double(texts) / (1 << 20));
     report("one list from getItemsForRoom", storeList, texts);
     report("open room (provider + timeline's list)", openRoom, texts);
+    report("  of it, SQLite's page cache", size_t(pageCache), texts);
+    report("  the rest: the records", openRoom - size_t(pageCache), texts);
 
     DatabaseService::resetForTesting();
 }

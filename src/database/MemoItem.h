@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OptionalText.h"
 #include "database/RecordFormat.h"
 
 #include <QByteArray>
@@ -7,23 +8,25 @@
 #include <QString>
 #include <optional>
 
-// One row of memo_items. A plain value: every query returns fresh copies.
+// One row of memo_items. A plain value: every query returns fresh copies. An open room holds
+// 100,000 of them, so the record is kept small: the optional texts take a pointer each and the two
+// flags sit together at the end (120 bytes, not 248).
 struct MemoItem
 {
     qint64 id = 0;
     qint64 roomId = 0;
     QString content;
     QString type = QStringLiteral("text");
-    std::optional<QString> senderId;
-    bool isAnnotation = false;
-    std::optional<QString> reactions;
+    OptionalText senderId;
+    OptionalText reactions;
     // Local time on reading; kept as Unix milliseconds so that reading a room costs no time-zone
     // lookup per row.
     LocalTimestamp createdAt;
+    OptionalText thumbnailPath;
+    OptionalText cloudThumbnailUrl;
+    OptionalText metadata;
+    bool isAnnotation = false;
     bool isLocked = false;
-    std::optional<QString> thumbnailPath;
-    std::optional<QString> cloudThumbnailUrl;
-    std::optional<QString> metadata;
 
     bool operator==(const MemoItem &other) const = default;
 

@@ -500,7 +500,7 @@ QFuture<qint64> MirelDatabase::copyItem(qint64 id, qint64 targetRoomId)
         MemoItemsCompanion c = MemoItemsCompanion::insert(targetRoomId, item->content);
         c.type = item->type;
         c.isAnnotation = item->isAnnotation;
-        c.reactions = item->reactions;
+        c.reactions = item->reactions.toOptional();
         c.createdAt = Clock::now();
         const qint64 newId = insertRow(w, "memo_items", c.presentColumns());
         const bool touched = touchRoom(w, targetRoomId, Clock::toUnixSeconds(Clock::now())) > 0;

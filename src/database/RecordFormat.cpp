@@ -89,6 +89,16 @@ void json(JsonWriter &w, const char *key, const std::optional<qint64> &v)
     }
 }
 
+void json(JsonWriter &w, const char *key, const OptionalText &v)
+{
+    if (v) {
+        json(w, key, *v);
+    } else {
+        w.Key(key);
+        w.Null();
+    }
+}
+
 size_t hashOf(const QDateTime &v, size_t seed)
 {
     return qHash(v.toMSecsSinceEpoch(), seed);

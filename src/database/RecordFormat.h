@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LocalTimestamp.h"
+#include "core/OptionalText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,6 +25,10 @@ template <typename T> QString text(const std::optional<T> &v)
 {
     return v ? text(*v) : QStringLiteral("null");
 }
+inline QString text(const OptionalText &v)
+{
+    return v ? text(*v) : QStringLiteral("null");
+}
 
 void json(JsonWriter &w, const char *key, const QString &v);
 void json(JsonWriter &w, const char *key, qint64 v);
@@ -32,10 +37,15 @@ void json(JsonWriter &w, const char *key, const QDateTime &v);
 void json(JsonWriter &w, const char *key, const LocalTimestamp &v);
 void json(JsonWriter &w, const char *key, const std::optional<QString> &v);
 void json(JsonWriter &w, const char *key, const std::optional<qint64> &v);
+void json(JsonWriter &w, const char *key, const OptionalText &v);
 
 size_t hashOf(const QDateTime &v, size_t seed);
 size_t hashOf(const LocalTimestamp &v, size_t seed);
 template <typename T> size_t hashOf(const std::optional<T> &v, size_t seed)
+{
+    return v ? qHash(*v, seed ^ 0x9e3779b9u) : seed;
+}
+inline size_t hashOf(const OptionalText &v, size_t seed)
 {
     return v ? qHash(*v, seed ^ 0x9e3779b9u) : seed;
 }
