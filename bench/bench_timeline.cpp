@@ -175,7 +175,7 @@ OpenFigures openRoom(int count, std::vector<double> *scrollFrames, SendFigures *
 
     if (sends) {
         // A text sent into the open room: from the send until the timeline holds the stored item.
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 10; ++i) {
             spinUntil([] { return false; }, 200);
             const QString text = QStringLiteral("sent text %1").arg(i);
             StallMeter meter;
@@ -276,6 +276,11 @@ int main(int argc, char **argv)
                 "%.1f ms, max %.1f ms; longest UI-thread stall median %.1f ms, max %.1f ms\n",
                 sends.visibleMs.size(), percentile(sends.visibleMs, 0.5), percentile(sends.visibleMs, 1.0),
                 percentile(sends.stallMs, 0.5), percentile(sends.stallMs, 1.0));
+    // The first sends after opening find no earlier list whose storage the next one can be built in.
+    if (sends.visibleMs.size() >= 3)
+        std::printf("  stored item shown, per send in order: %.1f, %.1f, then median %.1f ms of the rest\n",
+                    sends.visibleMs[0], sends.visibleMs[1],
+                    percentile(std::vector<double>(sends.visibleMs.begin() + 2, sends.visibleMs.end()), 0.5));
     std::fflush(stdout);
     return 0;
 }

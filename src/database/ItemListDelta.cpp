@@ -25,7 +25,8 @@ bool precedes(const MemoItem &a, const MemoItem &b, Order order)
 } // namespace
 
 QList<MemoItem> apply(const QList<MemoItem> &previous, const QList<qint64> &changed,
-                      const QList<MemoItem> &current, std::optional<qint64> room, Order order)
+                      const QList<MemoItem> &current, std::optional<qint64> room, Order order,
+                      QList<MemoItem> buffer)
 {
     QList<MemoItem> incoming;
     for (const MemoItem &item : current) {
@@ -45,8 +46,12 @@ QList<MemoItem> apply(const QList<MemoItem> &previous, const QList<qint64> &chan
     if (!dropsAny && incoming.isEmpty())
         return previous;
 
-    QList<MemoItem> out;
-    out.reserve(previous.size() + incoming.size());
+    QList<MemoItem> out = std::move(buffer);
+    out.clear(); // keeps the storage of an unshared list
+    const qsizetype needed = previous.size() + incoming.size();
+    // Room to grow, so that the storage can be built in again after a few more items arrive.
+    if (out.capacity() < needed)
+        out.reserve(needed + std::max<qsizetype>(64, needed / 32));
     auto next = incoming.cbegin();
     for (const MemoItem &item : previous) {
         if (dropsAny && isChanged(item.id))

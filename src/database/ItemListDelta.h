@@ -20,8 +20,10 @@ enum class Order
 // previous: the last result, in `order`. changed: the ids of the items that changed since (inserted,
 // updated, moved or deleted). current: those of them that exist now, read after the change. Items of
 // other rooms than `room` (when given) are left out. Returns `previous` itself when nothing in it
-// changes.
+// changes. buffer: an unshared list whose storage the result may take over (its items are dropped),
+// so that a room of 100,000 items does not need a freshly allocated array for every change.
 QList<MemoItem> apply(const QList<MemoItem> &previous, const QList<qint64> &changed,
-                      const QList<MemoItem> &current, std::optional<qint64> room, Order order);
+                      const QList<MemoItem> &current, std::optional<qint64> room, Order order,
+                      QList<MemoItem> buffer = {});
 
 } // namespace ItemListDelta

@@ -4,9 +4,29 @@
 #include "database/connection/SqliteWorker.h"
 
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 #include <sqlite3.h>
 
 using ItemListDelta::Order;
+
+struct ItemWatch::Spare
+{
+    Items list;
+    // Which refresh kept the list: an idle drop leaves a newer one alone.
+    quint64 keptBy = 0;
+
+    ~Spare()
+    {
+        // The watch may end on the UI thread: dropping a room's records is a pool thread's work.
+        if (list.size() > 2000)
+            (void)QtConcurrent::run([](Items dropped) { dropped = {}; }, std::move(list));
+    }
+};
+
+namespace {
+// How long a kept list may wait for the next change before its memory is given back.
+constexpr std::chrono::seconds kSpareKeptFor(5);
+} // namespace
 
 namespace {
 std::string selectFor(std::optional<qint64> room, Order order)
@@ -48,12 +68,13 @@ QFuture<ItemWatch::Items> ItemWatch::read(SqliteWorker &worker, std::optional<qi
 }
 
 QFuture<ItemWatch::Items> ItemWatch::refresh(SqliteWorker &worker, Items previous, QList<qint64> changed,
-                                             std::optional<qint64> room, Order order)
+                                             std::optional<qint64> room, Order order,
+                                             std::shared_ptr<Spare> spare)
 {
     // Nothing of this list changed (a write to another room): the previous list is the current one.
     if (changed.isEmpty())
         return ready(previous);
-    return worker.run<Items>([previous, changed, room, order](SqliteWorker &w) {
+    return worker.run<Items>([previous, changed, room, order, spare](SqliteWorker &w) {
         Items current;
         sqlite3_stmt *s = w.rawStatement(std::string("SELECT ") + StoreRows::ItemColumns +
                                          " FROM \"memo_items\" WHERE \"id\" = ?;");
@@ -62,7 +83,22 @@ QFuture<ItemWatch::Items> ItemWatch::refresh(SqliteWorker &worker, Items previou
             if (std::optional<MemoItem> item = StoreRows::readOneItem(s))
                 current.append(std::move(*item));
         }
-        return ItemListDelta::apply(previous, changed, current, room, order);
+        if (!spare)
+            return ItemListDelta::apply(previous, changed, current, room, order);
+        // Unshared means every listener has moved on from it; otherwise it is of no use.
+        Items buffer = std::exchange(spare->list, {});
+        if (!buffer.isDetached())
+            buffer = {};
+        Items next = ItemListDelta::apply(previous, changed, current, room, order, std::move(buffer));
+        if (next.constData() != previous.constData()) {
+            spare->list = previous;
+            const quint64 keptBy = ++spare->keptBy;
+            w.runLater(kSpareKeptFor, [weak = std::weak_ptr<Spare>(spare), keptBy]() {
+                if (const std::shared_ptr<Spare> s = weak.lock(); s && s->keptBy == keptBy)
+                    s->list = {};
+            });
+        }
+        return next;
     });
 }
 
@@ -72,10 +108,11 @@ std::unique_ptr<StoreSubscription> ItemWatch::create(SqliteWorker &worker, Chang
                                                      StoreSubscription::ErrorListener onError)
 {
     SqliteWorker *w = &worker;
+    auto spare = std::make_shared<Spare>();
     return StoreSubscription::createIncremental<Items>(
         notifier, StoreTable::Items, room, [w, room, order]() { return read(*w, room, order); },
-        [w, room, order](const Items &previous, const StoreSubscription::Refresh &r) {
-            return refresh(*w, previous, r.itemIds, room, order);
+        [w, room, order, spare](const Items &previous, const StoreSubscription::Refresh &r) {
+            return refresh(*w, previous, r.itemIds, room, order, spare);
         },
         std::move(onData), std::move(onError));
 }

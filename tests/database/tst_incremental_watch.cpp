@@ -178,6 +178,48 @@ private Q_SLOTS:
         QCOMPARE(w.c->fullRuns(), 1);
     }
 
+    // A listener that keeps only the last list (as a room's timeline does) lets the watch build the
+    // next list in the storage of the one before: the lists still equal fresh reads after every kind
+    // of write, and storage does come round again.
+    void listsBuiltInReusedStorageEqualFreshReads()
+    {
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        const qint64 room = StoreFixtures::makeRoom("Reused");
+        const qint64 other = StoreFixtures::makeRoom("Other");
+        QList<qint64> mine;
+        for (int i = 0; i < 40; ++i)
+            mine << addAt(room, QStringLiteral("item %1").arg(i), base.addSecs(i));
+        QList<MemoItem> last;
+        QList<const void *> storages;
+        int deliveries = 0;
+        auto sub = db().watchItemsForRoomNewestFirst(room, [&](const QList<MemoItem> &items) {
+            last = items;
+            storages << items.constData();
+            ++deliveries;
+        });
+        QTRY_COMPARE(deliveries, 1);
+        const QList<std::function<void()>> writes = {
+            [&]() { await(db().addItem(room, "one")); },
+            [&]() { await(db().updateItemContent(mine[3], "changed")); },
+            [&]() { await(db().deleteItem(mine[10])); },
+            [&]() { await(db().addItem(room, "two")); },
+            [&]() { addAt(room, "older", base.addSecs(5)); },
+            [&]() { await(db().transferItem(mine[20], other)); },
+            [&]() { await(db().addReaction(mine[0], "👍")); },
+            [&]() { await(db().addItem(room, "three")); },
+        };
+        for (const auto &write : writes) {
+            const int before = deliveries;
+            write();
+            QTRY_VERIFY(deliveries > before);
+            QTest::qWait(20);
+            QCOMPARE(last, reversed(await(db().getItemsForRoom(room))));
+        }
+        QCOMPARE(sub->fullRuns(), 1);
+        const QSet<const void *> distinct(storages.cbegin(), storages.cend());
+        QVERIFY2(distinct.size() < storages.size(), "no list was built in the storage of an earlier one");
+    }
+
     void roomDeleteEmptiesItsWatchByFullReadAndSparesOthers()
     {
         const qint64 doomed = StoreFixtures::makeRoom("Doomed");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -78,6 +79,12 @@ SqliteWorker::~SqliteWorker()
 void SqliteWorker::post(std::function<void()> job)
 {
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}
+
+void SqliteWorker::runLater(std::chrono::milliseconds delay, std::function<void()> job)
+{
+    Q_ASSERT(isWorkerThread());
+    QTimer::singleShot(delay, m_context, std::move(job));
 }
 
 void SqliteWorker::runRetryingWhileBusy(const std::function<void()> &attempt)

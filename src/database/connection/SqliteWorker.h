@@ -85,6 +85,10 @@ public:
     // shared-pointer copy each.
     sqlite3_stmt *rawStatement(const std::string &sql);
 
+    // Runs job on the worker after a delay; call only from a job. The job goes with the worker if
+    // that is destroyed first.
+    void runLater(std::chrono::milliseconds delay, std::function<void()> job);
+
     QString databasePath() const { return m_path; }
     // Before the first job.
     void setBusyPolicy(const BusyPolicy &policy) { m_policy = policy; }
