@@ -3,6 +3,7 @@
 #include "BenchWait.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/OptionalText.h"
 #include "database/MirelDatabase.h"
 #include "database/connection/SqliteWorker.h"
 
@@ -142,21 +143,22 @@ void BM_StoreGetItemsForRoom100k(benchmark::State &state)
 }
 
 // The floor: the same SELECT stepped on a plain sqlite3 handle, every text copied into a QString and
-// every row kept as a plain struct. No conversion beyond that (the seconds stay an integer).
+// every row kept as a plain struct of the record's own compact shape (so that the floor is not
+// slowed by a larger record than the store's). No conversion beyond that (the seconds stay an integer).
 struct PlainItem
 {
     qint64 id;
     qint64 roomId;
     QString content;
     QString type;
-    std::optional<QString> senderId;
-    bool isAnnotation;
-    std::optional<QString> reactions;
+    OptionalText senderId;
+    OptionalText reactions;
     qint64 createdAt;
+    OptionalText thumbnailPath;
+    OptionalText cloudThumbnailUrl;
+    OptionalText metadata;
+    bool isAnnotation;
     bool isLocked;
-    std::optional<QString> thumbnailPath;
-    std::optional<QString> cloudThumbnailUrl;
-    std::optional<QString> metadata;
 };
 
 void BM_FloorGetItemsForRoom100k(benchmark::State &state)
@@ -174,7 +176,7 @@ void BM_FloorGetItemsForRoom100k(benchmark::State &state)
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
                                  sqlite3_column_bytes(s, i));
     };
-    auto optText = [&text](sqlite3_stmt *s, int i) -> std::optional<QString> {
+    auto optText = [&text](sqlite3_stmt *s, int i) -> OptionalText {
         if (sqlite3_column_type(s, i) == SQLITE_NULL)
             return std::nullopt;
         return text(s, i);
@@ -183,10 +185,10 @@ void BM_FloorGetItemsForRoom100k(benchmark::State &state)
         QList<PlainItem> items;
         sqlite3_bind_int64(st, 1, big.room);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            items.append(PlainItem{
-                sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), text(st, 2), text(st, 3),
-                optText(st, 4), sqlite3_column_int64(st, 5) != 0, optText(st, 6), sqlite3_column_int64(st, 7),
-                sqlite3_column_int64(st, 8) != 0, optText(st, 9), optText(st, 10), optText(st, 11)});
+            items.append(PlainItem{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), text(st, 2),
+                                   text(st, 3), optText(st, 4), optText(st, 6), sqlite3_column_int64(st, 7),
+                                   optText(st, 9), optText(st, 10), optText(st, 11),
+                                   sqlite3_column_int64(st, 5) != 0, sqlite3_column_int64(st, 8) != 0});
         }
         sqlite3_reset(st);
         benchmark::DoNotOptimize(items);
