@@ -151,41 +151,40 @@ void fillStore(const QString &path, const QList<qint64> &rooms, int count)
 }
 
 // The honest floor of reading every item: the plain SQL step with the text copies.
-double plainReadMs(const QString &path)
+// Steps a SELECT to its end on a plain sqlite3 handle, handing each row to keep(); the time taken.
+double plainStepMs(const QString &path, const char *sql, const std::function<void(sqlite3_stmt *)> &keep)
 {
     QElapsedTimer t;
     t.start();
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, room_id, content, type, created_at FROM memo_items;", -1, &st,
-                       nullptr);
-    QList<QPair<qint64, QString>> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        rows.append({sqlite3_column_int64(st, 0),
-                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)),
-                                       sqlite3_column_bytes(st, 2))});
-    }
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        keep(st);
     sqlite3_finalize(st);
     sqlite3_close(db);
     return t.nsecsElapsed() / 1e6;
 }
 
-// The calendar's own floor: SQLite stepping every item's creation time into a plain array.
+// The old calendar's floor: every item with its text.
+double plainReadMs(const QString &path)
+{
+    QList<QPair<qint64, QString>> rows;
+    return plainStepMs(
+        path, "SELECT id, room_id, content, type, created_at FROM memo_items;", [&rows](sqlite3_stmt *st) {
+            rows.append({sqlite3_column_int64(st, 0),
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)),
+                                           sqlite3_column_bytes(st, 2))});
+        });
+}
+
+// The calendar's own floor: every item's creation time into a plain array.
 double plainTimesMs(const QString &path)
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT created_at FROM memo_items;", -1, &st, nullptr);
     std::vector<qint64> times;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        times.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return t.nsecsElapsed() / 1e6;
+    return plainStepMs(path, "SELECT created_at FROM memo_items;",
+                       [&times](sqlite3_stmt *st) { times.push_back(sqlite3_column_int64(st, 0)); });
 }
 
 double threadCpuMs()

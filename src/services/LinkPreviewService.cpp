@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
+#include "services/ReplyRelease.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -83,21 +84,6 @@ bool sameDomain(const QString &title, const QString &host)
         bare = bare.mid(4);
     return title.compare(host, Qt::CaseInsensitive) == 0 || title.compare(bare, Qt::CaseInsensitive) == 0;
 }
-
-// Whatever way the fetch ends, the reply goes back to its manager's event loop.
-struct ReplyRelease
-{
-    QPointer<QNetworkReply> reply;
-    ~ReplyRelease()
-    {
-        if (reply) {
-            reply->disconnect();
-            if (reply->isRunning())
-                reply->abort();
-            reply->deleteLater();
-        }
-    }
-};
 
 LinkPreview failure(const QString &address, const QString &why)
 {

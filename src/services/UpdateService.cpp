@@ -5,6 +5,7 @@
 #include "core/GlobalConfig.h"
 #include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
+#include "services/ReplyRelease.h"
 #include "services/UpdateManifest.h"
 
 #include <QList>
@@ -42,17 +43,6 @@ QList<qint64> versionPieces(const QString &version)
     }
     return pieces;
 }
-
-// The reply is handed back to its manager's event loop whichever way the check ends.
-struct ReplyRelease
-{
-    QPointer<QNetworkReply> reply;
-    ~ReplyRelease()
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
 } // namespace
 
 UpdateService &UpdateService::instance()

@@ -1,6 +1,7 @@
 #include "services/cloud/CloudHttp.h"
 
 #include "services/NetworkAccess.h"
+#include "services/ReplyRelease.h"
 #include "services/cloud/CloudError.h"
 #include "services/cloud/CloudJson.h"
 #include "services/cloud/SupabaseClient.h"
@@ -12,19 +13,6 @@
 #include <qcoro/qcoronetworkreply.h>
 
 namespace {
-struct ReplyRelease
-{
-    QPointer<QNetworkReply> reply;
-    ~ReplyRelease()
-    {
-        if (reply) {
-            if (reply->isRunning())
-                reply->abort();
-            reply->deleteLater();
-        }
-    }
-};
-
 // Collects an answer while it arrives and hangs up once it passes the cap. Only the bytes that have
 // arrived are asked for: read(n) reserves n bytes first, and the cap here is large.
 struct Collector

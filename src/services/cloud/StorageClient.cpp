@@ -3,6 +3,7 @@
 #include "core/JsonInput.h"
 #include "services/CappedBody.h"
 #include "services/NetworkAccess.h"
+#include "services/ReplyRelease.h"
 #include "services/cloud/CloudError.h"
 #include "services/cloud/CloudHttp.h"
 #include "services/cloud/SupabaseClient.h"
@@ -18,19 +19,6 @@
 #include <qcoro/qcoronetworkreply.h>
 
 namespace {
-struct ReplyRelease
-{
-    QPointer<QNetworkReply> reply;
-    ~ReplyRelease()
-    {
-        if (reply) {
-            if (reply->isRunning())
-                reply->abort();
-            reply->deleteLater();
-        }
-    }
-};
-
 QString textMember(const rapidjson::Document &doc, const char *name)
 {
     if (!doc.IsObject())
