@@ -26,9 +26,7 @@ struct ItemWatch::Spare
 namespace {
 // How long a kept list may wait for the next change before its memory is given back.
 constexpr std::chrono::seconds kSpareKeptFor(5);
-} // namespace
 
-namespace {
 std::string selectFor(std::optional<qint64> room, Order order)
 {
     std::string sql = std::string("SELECT ") + StoreRows::ItemColumns + " FROM \"memo_items\"";
