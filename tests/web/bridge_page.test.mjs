@@ -4,21 +4,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { existsSync, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { hostBinary, launchBrowser } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const hostBinary = process.env.MIREL_BRIDGE_HOST || path.join(here, '../../build/tests/mirel_bridge_host');
 const shotDir = process.env.MIREL_SHOT_DIR || '';
-
-function findChromium() {
-  for (const candidate of [process.env.CHROMIUM_PATH, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
-    if (candidate && existsSync(candidate)) return candidate;
-  }
-  throw new Error('chromium not found (set CHROMIUM_PATH)');
-}
 
 // One bridge process for the whole file; each test gets a fresh browser context (fresh storage).
 let host;
@@ -79,13 +69,7 @@ before(async () => {
   lines = createInterface({ input: host.stdout });
   info = await nextLine();
   assert.equal(info.running, true);
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    // Root in a container needs --no-sandbox; every name but loopback fails to resolve, so the
-    // page cannot reach anything off this machine.
-    args: ['--no-sandbox', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {

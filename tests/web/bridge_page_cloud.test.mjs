@@ -5,22 +5,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { existsSync, statSync } from 'node:fs';
+import { statSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { hostBinary, launchBrowser } from './harness.mjs';
 import { StandIn } from '../support/supabase/standin.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const hostBinary = process.env.MIREL_BRIDGE_HOST || path.join(here, '../../build/tests/mirel_bridge_host');
 const KEY = 'sb_publishable_page_test';
 
-function findChromium() {
-  for (const candidate of [process.env.CHROMIUM_PATH, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
-    if (candidate && existsSync(candidate)) return candidate;
-  }
-  throw new Error('chromium not found (set CHROMIUM_PATH)');
-}
 
 let standIn;
 let host;
@@ -67,11 +58,7 @@ before(async () => {
   await until('the mirror', () => cloudRows('memo_rooms').length === 3 &&
     cloudRows('memo_items').filter((r) => r.mobile_id !== undefined).length === 5 &&
     cloudRows('memo_items').some((r) => r.thumbnail_url));
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--no-sandbox', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
