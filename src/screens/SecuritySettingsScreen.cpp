@@ -213,30 +213,59 @@ QCoro::Task<std::optional<QString>> SecuritySettingsScreen::_showPinDialog(QStri
     co_return co_await PinDialog::ask(this, title, message);
 }
 
+QCoro::Task<std::optional<QString>>
+SecuritySettingsScreen::askNewPasscode(QString title, QString message, QString confirmTitle, QString mismatch)
+{
+    QPointer<SecuritySettingsScreen> self(this);
+    const std::optional<QString> first = co_await _showPinDialog(title, message);
+    if (!self || !first || first->size() != PinDialog::MaxLength)
+        co_return std::nullopt;
+    const std::optional<QString> second = co_await _showPinDialog(confirmTitle, kConfirmMessage);
+    if (!self || !second)
+        co_return std::nullopt;
+    if (*first != *second) {
+        snack(mismatch, true);
+        co_return std::nullopt;
+    }
+    co_return first;
+}
+
+QCoro::Task<bool> SecuritySettingsScreen::verifyCurrentPasscode()
+{
+    QPointer<SecuritySettingsScreen> self(this);
+    const std::optional<QString> current = co_await _showPinDialog(kVerifyTitle, kVerifyMessage);
+    if (!self || !current)
+        co_return false;
+    const bool ok = co_await SecurityService::instance().verifyPasscode(*current);
+    if (self && !ok)
+        snack(kWrongCurrent, true);
+    co_return ok;
+}
+
+QCoro::Task<> SecuritySettingsScreen::finishFlow(QString done)
+{
+    QPointer<SecuritySettingsScreen> self(this);
+    co_await _checkStatus();
+    if (!self)
+        co_return;
+    endFlow();
+    snack(done);
+}
+
 QCoro::Task<> SecuritySettingsScreen::_setupPasscode()
 {
     QPointer<SecuritySettingsScreen> self(this);
-    const std::optional<QString> first = co_await _showPinDialog(kSetupTitle, kSetupMessage);
+    const std::optional<QString> chosen =
+        co_await askNewPasscode(kSetupTitle, kSetupMessage, kSetupConfirmTitle,
+                                QStringLiteral("비밀번호가 일치하지 않습니다. 다시 시도해 주세요."));
     if (!self)
         co_return;
-    if (!first || first->size() != PinDialog::MaxLength) {
+    if (!chosen) {
         endFlow();
-        co_return;
-    }
-    const std::optional<QString> second = co_await _showPinDialog(kSetupConfirmTitle, kConfirmMessage);
-    if (!self)
-        co_return;
-    if (!second) {
-        endFlow();
-        co_return;
-    }
-    if (*first != *second) {
-        endFlow();
-        snack(QStringLiteral("비밀번호가 일치하지 않습니다. 다시 시도해 주세요."), true);
         co_return;
     }
     try {
-        co_await SecurityService::instance().setPasscode(*first);
+        co_await SecurityService::instance().setPasscode(*chosen);
     } catch (const std::exception &e) {
         if (self) {
             endFlow();
@@ -244,51 +273,28 @@ QCoro::Task<> SecuritySettingsScreen::_setupPasscode()
         }
         co_return;
     }
-    if (!self)
-        co_return;
-    co_await _checkStatus();
-    if (!self)
-        co_return;
-    endFlow();
-    snack(QStringLiteral("비밀번호가 안전하게 설정되었습니다."));
+    if (self)
+        co_await finishFlow(QStringLiteral("비밀번호가 안전하게 설정되었습니다."));
 }
 
 QCoro::Task<> SecuritySettingsScreen::_changePasscode()
 {
     QPointer<SecuritySettingsScreen> self(this);
-    const std::optional<QString> current = co_await _showPinDialog(kVerifyTitle, kVerifyMessage);
-    if (!self)
-        co_return;
-    if (!current) {
-        endFlow();
-        co_return;
-    }
     try {
-        const bool ok = co_await SecurityService::instance().verifyPasscode(*current);
+        const bool verified = co_await verifyCurrentPasscode();
         if (!self)
             co_return;
-        if (!ok) {
-            endFlow();
-            snack(kWrongCurrent, true);
-            co_return;
-        }
-        const std::optional<QString> next = co_await _showPinDialog(kNewTitle, kNewMessage);
-        if (!self)
-            co_return;
-        if (!next || next->size() != PinDialog::MaxLength) {
+        if (!verified) {
             endFlow();
             co_return;
         }
-        const std::optional<QString> again = co_await _showPinDialog(kNewConfirmTitle, kConfirmMessage);
+        const std::optional<QString> next =
+            co_await askNewPasscode(kNewTitle, kNewMessage, kNewConfirmTitle,
+                                    QStringLiteral("신규 비밀번호가 일치하지 않습니다. 다시 시도해 주세요."));
         if (!self)
             co_return;
-        if (!again) {
+        if (!next) {
             endFlow();
-            co_return;
-        }
-        if (*next != *again) {
-            endFlow();
-            snack(QStringLiteral("신규 비밀번호가 일치하지 않습니다. 다시 시도해 주세요."), true);
             co_return;
         }
         co_await SecurityService::instance().setPasscode(*next);
@@ -299,32 +305,19 @@ QCoro::Task<> SecuritySettingsScreen::_changePasscode()
         }
         co_return;
     }
-    if (!self)
-        co_return;
-    co_await _checkStatus();
-    if (!self)
-        co_return;
-    endFlow();
-    snack(QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
+    if (self)
+        co_await finishFlow(QStringLiteral("비밀번호가 성공적으로 변경되었습니다."));
 }
 
 QCoro::Task<> SecuritySettingsScreen::_clearPasscode()
 {
     QPointer<SecuritySettingsScreen> self(this);
-    const std::optional<QString> current = co_await _showPinDialog(kVerifyTitle, kVerifyMessage);
-    if (!self)
-        co_return;
-    if (!current) {
-        endFlow();
-        co_return;
-    }
     try {
-        const bool ok = co_await SecurityService::instance().verifyPasscode(*current);
+        const bool verified = co_await verifyCurrentPasscode();
         if (!self)
             co_return;
-        if (!ok) {
+        if (!verified) {
             endFlow();
-            snack(kWrongCurrent, true);
             co_return;
         }
         co_await SecurityService::instance().clearPasscode();
@@ -335,13 +328,8 @@ QCoro::Task<> SecuritySettingsScreen::_clearPasscode()
         }
         co_return;
     }
-    if (!self)
-        co_return;
-    co_await _checkStatus();
-    if (!self)
-        co_return;
-    endFlow();
-    snack(QStringLiteral("비밀번호가 해제되었습니다."));
+    if (self)
+        co_await finishFlow(QStringLiteral("비밀번호가 해제되었습니다."));
 }
 
 QCoro::Task<> SecuritySettingsScreen::_setupSecurityQuestion()
@@ -363,11 +351,6 @@ QCoro::Task<> SecuritySettingsScreen::_setupSecurityQuestion()
         }
         co_return;
     }
-    if (!self)
-        co_return;
-    co_await _checkStatus();
-    if (!self)
-        co_return;
-    endFlow();
-    snack(QStringLiteral("복구 질문이 설정되었습니다."));
+    if (self)
+        co_await finishFlow(QStringLiteral("복구 질문이 설정되었습니다."));
 }

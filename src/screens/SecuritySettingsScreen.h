@@ -43,6 +43,15 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    // A new passcode typed twice: nothing when cancelled, shorter than a full PIN, or the two differ
+    // (said with `mismatch`).
+    QCoro::Task<std::optional<QString>> askNewPasscode(QString title, QString message, QString confirmTitle,
+                                                       QString mismatch);
+    // The current passcode asked and checked (a wrong one is said); false when cancelled or wrong.
+    // Store failures are thrown.
+    QCoro::Task<bool> verifyCurrentPasscode();
+    // Reads the status again, ends the flow and says `done`.
+    QCoro::Task<> finishFlow(QString done);
     void refresh();
     void snack(const QString &text, bool error = false);
     void onPasscodeSwitch(bool on);
