@@ -1,5 +1,6 @@
 #include "components/RoomActionSheet.h"
 
+#include "components/CircleActionButton.h"
 #include "components/RoomActions.h"
 #include "core/ConsoleLog.h"
 #include "core/MirelTheme.h"
@@ -8,13 +9,10 @@
 #include "services/RoomProvider.h"
 #include "ui/BottomSheet.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/ThemeStyle.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 
 namespace {
 constexpr int kIconSize = 26;
@@ -24,53 +22,6 @@ constexpr int kLabelGap = 10;
 constexpr int kTopSpace = 12;
 constexpr int kSideSpace = 16;
 constexpr int kBottomSpace = 36;
-const QColor kLabelColor(0x42, 0x42, 0x42);
-
-// One action: a circle in its colour at 10 % around the icon in its colour, the caption below.
-class RoomActionButton : public QAbstractButton
-{
-public:
-    RoomActionButton(const QString &icon, const QString &label, QRgb color, QWidget *parent)
-        : QAbstractButton(parent), m_icon(icon), m_color(QColor::fromRgba(color))
-    {
-        setText(label);
-        setAccessibleName(label);
-        setFont(Fonts::inter(12, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::TabFocus);
-    }
-    QString iconName() const { return m_icon; }
-    QSize sizeHint() const override
-    {
-        return QSize(qMax(kCircle, fontMetrics().horizontalAdvance(text())) + 8,
-                     kCircle + kLabelGap + fontMetrics().height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        const QRectF circle((width() - kCircle) / 2.0, 0, kCircle, kCircle);
-        QColor fill = m_color;
-        fill.setAlphaF(isDown() ? 0.2f : (underMouse() || hasFocus()) ? 0.15f : 0.1f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(circle);
-        Icons::draw(
-            p,
-            QRectF(circle.center() - QPointF(kIconSize / 2.0, kIconSize / 2.0), QSizeF(kIconSize, kIconSize)),
-            m_icon, m_color);
-        p.setFont(font());
-        p.setPen(kLabelColor);
-        p.drawText(QRectF(0, kCircle + kLabelGap, width(), fontMetrics().height()), Qt::AlignCenter, text());
-    }
-
-private:
-    QString m_icon;
-    QColor m_color;
-};
 } // namespace
 
 RoomActionSheet::RoomActionSheet(const MemoRoom &room, QWidget *parent) : QWidget(parent), m_room(room)
@@ -94,7 +45,8 @@ RoomActionSheet::RoomActionSheet(const MemoRoom &room, QWidget *parent) : QWidge
 
 void RoomActionSheet::addAction(const QString &name, const QString &icon, const QString &label, QRgb color)
 {
-    auto *button = new RoomActionButton(icon, label, color, this);
+    auto *button = new CircleActionButton(icon, label, color, Fonts::inter(12, QFont::DemiBold),
+                                          {kIconSize, kCircle, kLabelGap}, this);
     button->setObjectName(name);
     button->setProperty("iconName", icon);
     connect(button, &QAbstractButton::clicked, this, [this, name]() {

@@ -1,14 +1,12 @@
 #include "components/media/MediaActionSheet.h"
 
+#include "components/CircleActionButton.h"
 #include "core/MirelTheme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/ThemeStyle.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 
 namespace {
 constexpr int kIconSize = 24;
@@ -19,51 +17,6 @@ constexpr int kLabelGap = 12;
 constexpr int kTopSpace = 12 + 4 + 24 - BottomSheet::HandleArea;
 constexpr int kSideSpace = 24;
 constexpr int kBottomSpace = 40;
-const QColor kLabelColor(0x42, 0x42, 0x42);
-
-// One source: a circle in its colour at 10 % around the icon in its colour, the label below.
-class MediaChoice : public QAbstractButton
-{
-public:
-    MediaChoice(const QString &icon, const QString &label, QRgb color, QWidget *parent)
-        : QAbstractButton(parent), m_icon(icon), m_color(QColor::fromRgba(color))
-    {
-        setText(label);
-        setFont(Fonts::inter(13, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::TabFocus);
-    }
-    QSize sizeHint() const override
-    {
-        return QSize(qMax(kCircle, fontMetrics().horizontalAdvance(text())) + 8,
-                     kCircle + kLabelGap + fontMetrics().height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        const QRectF circle((width() - kCircle) / 2.0, 0, kCircle, kCircle);
-        QColor fill = m_color;
-        fill.setAlphaF(isDown() ? 0.2f : (underMouse() || hasFocus()) ? 0.15f : 0.1f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(circle);
-        Icons::draw(
-            p,
-            QRectF(circle.center() - QPointF(kIconSize / 2.0, kIconSize / 2.0), QSizeF(kIconSize, kIconSize)),
-            m_icon, m_color);
-        p.setFont(font());
-        p.setPen(kLabelColor);
-        p.drawText(QRectF(0, kCircle + kLabelGap, width(), fontMetrics().height()), Qt::AlignCenter, text());
-    }
-
-private:
-    QString m_icon;
-    QColor m_color;
-};
 } // namespace
 
 MediaActionSheet *MediaActionSheet::show(QWidget *page, std::function<void(ImageSource)> onImagePick,
@@ -108,7 +61,8 @@ MediaActionSheet::MediaActionSheet(std::function<void(ImageSource)> onImagePick,
 void MediaActionSheet::addChoice(const QString &name, const QString &icon, const QString &label, QRgb color,
                                  std::function<void()> action)
 {
-    auto *choice = new MediaChoice(icon, label, color, this);
+    auto *choice = new CircleActionButton(icon, label, color, Fonts::inter(13, QFont::Medium),
+                                          {kIconSize, kCircle, kLabelGap}, this);
     choice->setObjectName(name);
     connect(choice, &QAbstractButton::clicked, this, [this, action]() { choose(action); });
     // Spread evenly: each choice in the middle of its third of the row.
