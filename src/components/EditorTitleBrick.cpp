@@ -1,12 +1,16 @@
 #include "components/EditorTitleBrick.h"
 
+#include "platform/Haptics.h"
+#include "ui/AppBar.h"
 #include "ui/Fonts.h"
+#include "ui/Navigator.h"
 #include "ui/ThemeStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 EditorTitleBrick::EditorTitleBrick(const QString &title, QWidget *parent)
     : QWidget(parent), m_title(new QLabel(title)), m_delete(new QPushButton(QStringLiteral("삭제"))),
@@ -55,4 +59,20 @@ void EditorTitleBrick::recolor()
     m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
     m_delete->setStyleSheet(button.arg(dark ? QStringLiteral("#EF5350") : QStringLiteral("#E53935")));
     m_save->setStyleSheet(button.arg(text));
+}
+
+AppBar *EditorTitleBrick::makeAppBar(QWidget *page)
+{
+    auto *appBar = new AppBar(page);
+    QToolButton *back = appBar->createIconButton(QStringLiteral("arrow_back"), QStringLiteral("뒤로"),
+                                                 QStringLiteral("backButton"));
+    appBar->setLeading(back);
+    appBar->setCentered(false);
+    appBar->setTitleWidget(this);
+    QObject::connect(back, &QToolButton::clicked, page, [page]() {
+        Haptics::lightImpact();
+        if (Navigator *nav = Navigator::of(page))
+            nav->pop();
+    });
+    return appBar;
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AppBar;
 class QLabel;
 class QPushButton;
 
@@ -16,6 +17,10 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *saveButton() const { return m_save; }
+
+    // The app bar of an editing page: the back button (it leaves the page) and this title. The page
+    // connects the two actions.
+    AppBar *makeAppBar(QWidget *page);
 
 Q_SIGNALS:
     void deleteClicked();

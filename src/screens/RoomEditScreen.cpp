@@ -17,7 +17,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,17 +63,7 @@ RoomEditScreen::RoomEditScreen(const MemoRoom &room, QPointer<RoomProvider> room
     setObjectName(QStringLiteral("roomEditScreen"));
     const bool dark = ThemeStyle::isDark(palette());
 
-    auto *appBar = new AppBar(this);
-    QToolButton *back = appBar->createIconButton(QStringLiteral("arrow_back"), QStringLiteral("뒤로"),
-                                                 QStringLiteral("backButton"));
-    appBar->setLeading(back);
-    appBar->setCentered(false);
-    appBar->setTitleWidget(m_bar);
-    connect(back, &QToolButton::clicked, this, [this]() {
-        Haptics::lightImpact();
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    });
+    AppBar *appBar = m_bar->makeAppBar(this);
     connect(m_bar, &EditorTitleBrick::saveClicked, this, [this]() { _save(); });
     connect(m_bar, &EditorTitleBrick::deleteClicked, this, [this]() { _handleDelete(); });
 

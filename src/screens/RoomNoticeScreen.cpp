@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,17 +33,7 @@ RoomNoticeScreen::RoomNoticeScreen(const MemoRoom &room, QPointer<RoomProvider> 
 {
     setObjectName(QStringLiteral("roomNoticeScreen"));
     const bool dark = ThemeStyle::isDark(palette());
-    auto *appBar = new AppBar(this);
-    QToolButton *back = appBar->createIconButton(QStringLiteral("arrow_back"), QStringLiteral("뒤로"),
-                                                 QStringLiteral("backButton"));
-    appBar->setLeading(back);
-    appBar->setCentered(false);
-    appBar->setTitleWidget(m_bar);
-    connect(back, &QToolButton::clicked, this, [this]() {
-        Haptics::lightImpact();
-        if (Navigator *nav = Navigator::of(this))
-            nav->pop();
-    });
+    AppBar *appBar = m_bar->makeAppBar(this);
     connect(m_bar, &EditorTitleBrick::saveClicked, this, [this]() { _save(); });
     connect(m_bar, &EditorTitleBrick::deleteClicked, this, [this]() { _handleDelete(); });
 
