@@ -3,7 +3,6 @@
 #include "ui/DialogRun.h"
 
 #include <QFileDialog>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -19,19 +18,13 @@ QCoro::Task<std::optional<QString>> BackupFilePicker::pick(QWidget *parent)
     }
     if (!parent)
         co_return std::nullopt;
-    QPointer<QFileDialog> dialog = new QFileDialog(
-        parent, QStringLiteral("백업 파일 선택"),
-        QStandardPaths::writableLocation(QStandardPaths::HomeLocation), QStringLiteral("JSON (*.json)"));
+    auto *dialog = new QFileDialog(parent, QStringLiteral("백업 파일 선택"),
+                                   QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
+                                   QStringLiteral("JSON (*.json)"));
     dialog->setObjectName(QStringLiteral("backupFilePicker"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    const int result = co_await runDialog(dialog);
-    if (!dialog || result != QDialog::Accepted)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        co_return std::nullopt;
-    co_return files.first();
+    co_return co_await runFileDialog(dialog);
 }
 
 void BackupFilePicker::setNextPickForTesting(std::optional<QString> path)

@@ -1,6 +1,7 @@
 #include "ui/DialogRun.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
@@ -26,4 +27,17 @@ QCoro::Task<int> runDialog(QDialog *dialog)
     if (guard)
         guard->deleteLater();
     co_return result;
+}
+
+QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog)
+{
+    QPointer<QFileDialog> guard(dialog);
+    const int result = co_await runDialog(dialog);
+    // The dialog is deleted later, so its selection can still be read here.
+    if (!guard || result != QDialog::Accepted)
+        co_return std::nullopt;
+    const QStringList files = guard->selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
 }

@@ -170,17 +170,13 @@ QCoro::Task<QString> ShareSheetDialog::askSavePath(QPointer<QWidget> page, QStri
     }
     if (!page)
         co_return QString();
-    QPointer<QFileDialog> dialog = new QFileDialog(page, QStringLiteral("다른 이름으로 저장"));
+    auto *dialog = new QFileDialog(page, QStringLiteral("다른 이름으로 저장"));
     dialog->setObjectName(QStringLiteral("shareSaveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggested);
-    const int result = co_await runDialog(dialog);
-    // The dialog is deleted later, so its selection can still be read here.
-    if (!dialog || result != QDialog::Accepted)
-        co_return QString();
-    const QStringList files = dialog->selectedFiles();
-    co_return files.isEmpty() ? QString() : files.first();
+    const std::optional<QString> chosen = co_await runFileDialog(dialog);
+    co_return chosen.value_or(QString());
 }
 
 bool ShareSheetDialog::copyFile(const QString &from, const QString &to)

@@ -48,11 +48,6 @@ QString MediaPicker::imageFilter()
     return QStringLiteral("이미지 (%1);;모든 파일 (*)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-QCoro::Task<int> MediaPicker::run(QDialog *dialog)
-{
-    return runDialog(dialog);
-}
-
 QCoro::Task<std::optional<QString>> MediaPicker::pick(Kind kind, QWidget *parent)
 {
     if (g_nextPick) {
@@ -65,21 +60,13 @@ QCoro::Task<std::optional<QString>> MediaPicker::pick(Kind kind, QWidget *parent
 
     if (kind == Kind::Camera) {
         QPointer<CameraCaptureDialog> camera = new CameraCaptureDialog(parent);
-        const int result = co_await run(camera);
+        const int result = co_await runDialog(camera);
         if (!camera || result != QDialog::Accepted || camera->capturedPath().isEmpty())
             co_return std::nullopt;
         co_return camera->capturedPath();
     }
 
-    QPointer<QFileDialog> dialog = makeFileDialog(kind, parent);
-    const int result = co_await run(dialog);
-    // The dialog is deleted later, so its selection can still be read here.
-    if (!dialog || result != QDialog::Accepted)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        co_return std::nullopt;
-    co_return files.first();
+    co_return co_await runFileDialog(makeFileDialog(kind, parent));
 }
 
 void MediaPicker::setNextPickForTesting(std::optional<QString> path)

@@ -4,7 +4,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QDialog;
 class QWidget;
 
 // The desktop's pickers for the room's media: a picture from the disk (the "gallery"), a photo from
@@ -24,10 +23,6 @@ public:
 
     // The name filter of the picture dialog: every format Qt can read here, then all files.
     static QString imageFilter();
-
-    // Opens the dialog and completes with its result once it finished; Rejected when the dialog
-    // is destroyed first. The dialog is deleted afterwards.
-    static QCoro::Task<int> run(QDialog *dialog);
 
     // The next pick (of any kind) answers this instead of opening a dialog: a path, or nullopt for
     // a cancelled pick. Used once.
