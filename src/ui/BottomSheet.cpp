@@ -3,13 +3,11 @@
 #include "ui/ThemeStyle.h"
 
 #include <QFuture>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPromise>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <memory>
 #include <qcoro/qcorofuture.h>
 
@@ -68,31 +66,12 @@ protected:
 };
 } // namespace
 
-BottomSheet::BottomSheet(QWidget *page)
-    : QWidget(page), m_page(page), m_panel(new SheetPanel(this)), m_panelLayout(new QVBoxLayout(m_panel)),
-      m_motion(new QVariantAnimation(this))
+BottomSheet::BottomSheet(QWidget *page) : PageOverlay(page, new SheetPanel(nullptr))
 {
     setObjectName(QStringLiteral("bottomSheet"));
-    setFocusPolicy(Qt::StrongFocus);
-    hide();
-    m_panelLayout->setContentsMargins(0, HandleArea, 0, 0);
-    m_panelLayout->setSpacing(0);
-    // Clicks on the sheet that no content widget takes stay on the sheet instead of reaching the
-    // backdrop behind it.
-    m_panel->setAttribute(Qt::WA_NoMousePropagation);
-    m_panel->installEventFilter(this);
-    if (page)
-        page->installEventFilter(this);
-
-    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_progress = v.toReal();
-        place();
-        update();
-    });
-    connect(m_motion, &QVariantAnimation::finished, this, [this]() {
-        if (m_closing)
-            deleteLater();
-    });
+    panelLayout()->setContentsMargins(0, HandleArea, 0, 0);
+    // The handle strip is dragged through the panel's events.
+    panel()->installEventFilter(this);
 }
 
 BottomSheet *BottomSheet::of(QWidget *inside)
@@ -115,17 +94,7 @@ bool BottomSheet::close(QWidget *contentInside, const QVariant &result)
 
 void BottomSheet::setContent(QWidget *content)
 {
-    if (m_content == content)
-        return;
-    if (m_content) {
-        m_panelLayout->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = content;
-    if (content) {
-        m_panelLayout->addWidget(content);
-        content->show();
-    }
+    setOverlayContent(content);
     place();
 }
 
@@ -137,7 +106,7 @@ void BottomSheet::open()
     QWidget::show();
     raise();
     setFocus(Qt::PopupFocusReason);
-    animateTo(1.0);
+    slideTo(1.0);
 }
 
 void BottomSheet::finish(const QVariant &result)
@@ -149,53 +118,39 @@ void BottomSheet::finish(const QVariant &result)
     // The page under it is usable again while the sheet slides away.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     Q_EMIT closed(result);
-    animateTo(0.0);
+    slideTo(0.0);
 }
 
-void BottomSheet::animateTo(qreal target)
+void BottomSheet::settled(qreal target)
 {
-    m_motion->stop();
-    const qreal distance = qAbs(target - m_progress);
-    if (distance <= 0.0 || !isVisible()) {
-        m_progress = target;
-        place();
-        if (m_closing && target <= 0.0)
-            deleteLater();
-        return;
-    }
-    m_motion->setDuration(qMax(80, qRound(AnimationMs * distance)));
-    m_motion->setEasingCurve(target > m_progress ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
-    m_motion->setStartValue(m_progress);
-    m_motion->setEndValue(target);
-    m_motion->start();
+    if (m_closing && target <= 0.0)
+        deleteLater();
 }
 
 int BottomSheet::panelHeight() const
 {
-    if (!m_page)
+    if (!page())
         return 0;
-    const int w = qMin(m_page->width(), kMaxWidth);
-    int h = m_panelLayout->hasHeightForWidth() ? m_panelLayout->totalHeightForWidth(w)
-                                               : m_panelLayout->totalSizeHint().height();
-    h = qMax(h, m_panelLayout->totalMinimumSize().height());
-    return qMin(h, qRound(m_page->height() * kMaxHeightShare));
+    const int w = qMin(page()->width(), kMaxWidth);
+    QVBoxLayout *layout = panelLayout();
+    int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
+    h = qMax(h, layout->totalMinimumSize().height());
+    return qMin(h, qRound(page()->height() * kMaxHeightShare));
 }
 
 void BottomSheet::place()
 {
-    if (!m_page)
+    if (!page())
         return;
-    setGeometry(m_page->rect());
+    setGeometry(page()->rect());
     const int w = qMin(width(), kMaxWidth);
     const int h = panelHeight();
-    m_panel->setGeometry((width() - w) / 2, height() - qRound(h * m_progress), w, h);
+    panel()->setGeometry((width() - w) / 2, height() - qRound(h * progress()), w, h);
 }
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_page && event->type() == QEvent::Resize) {
-        place();
-    } else if (watched == m_panel) {
+    if (watched == panel()) {
         switch (event->type()) {
         case QEvent::LayoutRequest:
             place();
@@ -205,8 +160,8 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
             if (!m_closing && e->button() == Qt::LeftButton && e->position().y() < HandleArea) {
                 m_dragging = true;
                 m_dragStartY = qRound(e->globalPosition().y());
-                m_dragStartProgress = m_progress;
-                m_motion->stop();
+                m_dragStartProgress = progress();
+                stopSliding();
                 return true;
             }
             break;
@@ -214,21 +169,19 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseMove:
             if (m_dragging) {
                 auto *e = static_cast<QMouseEvent *>(event);
-                const int h = qMax(1, m_panel->height());
+                const int h = qMax(1, panel()->height());
                 const int dy = qMax(0, qRound(e->globalPosition().y()) - m_dragStartY);
-                m_progress = qBound(0.0, m_dragStartProgress - qreal(dy) / h, 1.0);
-                place();
-                update();
+                setProgress(qBound(0.0, m_dragStartProgress - qreal(dy) / h, 1.0));
                 return true;
             }
             break;
         case QEvent::MouseButtonRelease:
             if (m_dragging) {
                 m_dragging = false;
-                if (m_progress < kKeepOpenShare)
+                if (progress() < kKeepOpenShare)
                     finish();
                 else
-                    animateTo(1.0);
+                    slideTo(1.0);
                 return true;
             }
             break;
@@ -236,40 +189,7 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void BottomSheet::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    QColor scrim = ThemeStyle::scrim();
-    scrim.setAlphaF(float(scrim.alphaF() * m_progress));
-    p.fillRect(rect(), scrim);
-}
-
-void BottomSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Cancel)) {
-        finish();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void BottomSheet::mousePressEvent(QMouseEvent *event)
-{
-    m_pressOnBackdrop = !m_panel->geometry().contains(event->position().toPoint());
-    event->accept();
-}
-
-void BottomSheet::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool onBackdrop = !m_panel->geometry().contains(event->position().toPoint());
-    if (onBackdrop && m_pressOnBackdrop)
-        finish();
-    m_pressOnBackdrop = false;
-    event->accept();
+    return PageOverlay::eventFilter(watched, event);
 }
 
 void BottomSheet::closeEvent(QCloseEvent *event)

@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QPointer>
-#include <QVariant>
-#include <QWidget>
-#include <qcoro/qcorotask.h>
+#include "ui/PageOverlay.h"
 
-class QVariantAnimation;
-class QVBoxLayout;
+#include <QVariant>
+#include <qcoro/qcorotask.h>
 
 // A modal sheet that slides up from the bottom of a page over a dimmed backdrop, with rounded top
 // corners and a grab handle. A click on the backdrop, Esc, or dragging the handle down closes it
 // without a result; the content closes it with a result through close(). A content widget may carry
 // the property "sheetRadius" (a number) for top corners other than Radius.
-class BottomSheet : public QWidget
+class BottomSheet : public PageOverlay
 {
     Q_OBJECT
 public:
     static constexpr int Radius = 24;
-    static constexpr int AnimationMs = 250;
     // Height of the strip that holds the grab handle above the content.
     static constexpr int HandleArea = 28;
 
@@ -35,8 +31,6 @@ public:
 
     explicit BottomSheet(QWidget *page);
     void setContent(QWidget *content);
-    QWidget *content() const { return m_content; }
-    QWidget *panel() const { return m_panel; }
     void open();
     // Starts the closing slide; closed() fires at once, the sheet deletes itself when out of sight.
     void finish(const QVariant &result = {});
@@ -47,25 +41,15 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void place() override;
+    void dismiss() override { finish(); }
+    void settled(qreal target) override;
 
 private:
     int panelHeight() const;
-    void place();
-    void animateTo(qreal target);
 
-    QPointer<QWidget> m_page;
-    QWidget *m_panel;
-    QVBoxLayout *m_panelLayout;
-    QWidget *m_content = nullptr;
-    QVariantAnimation *m_motion;
-    qreal m_progress = 0.0;
     bool m_closing = false;
-    bool m_pressOnBackdrop = false;
     // Dragging the handle: the press position and the progress at that moment.
     bool m_dragging = false;
     int m_dragStartY = 0;
